@@ -26,7 +26,7 @@ std::unique_ptr<icu::Collator> makeCollator(const icu::Locale &locale)
 
 icu::Locale userLocale()
 {
-    const icu::Locale locale = icu::Locale::getDefault();
+    icu::Locale locale = icu::Locale::getDefault();
     // The C/POSIX locale's collation orders letters by code point and so tells case apart:
     // a machine without a configured language gets the root collation instead.
     if (std::string_view(locale.getName()) == "en_US_POSIX" || std::string_view(locale.getLanguage()).empty())
