@@ -113,14 +113,14 @@ std::string mimePackage(const Binding &b)
            kIconName + "\"/>\n    <glob pattern=\"*.lek\"/>\n  </mime-type>\n</mime-info>\n";
 }
 
-std::string desktopEntry(const Binding &b)
+std::string desktopEntry(const std::string &program)
 {
     return std::string("[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Merkwerk\n"
                        "Exec=") +
-           DesktopExecArgument(b.program) + " %f\n" + "Icon=" + kIconName + "\n" +
-           "MimeType=" + kLekMimeType + ";\n" + "NoDisplay=true\n" + "Terminal=false\n";
+           DesktopExecArgument(program) + " %f\n" + "Icon=" + kIconName + "\n" + "MimeType=" + kLekMimeType +
+           ";\n" + "NoDisplay=true\n" + "Terminal=false\n";
 }
 
 // Writes or removes one file unless it already is as wanted; true when it changed.
@@ -135,6 +135,26 @@ bool syncFile(const fs::path &path, const std::optional<std::string> &wanted)
         return false;
     fs::create_directories(path.parent_path(), ec);
     return WriteFileAtomically(path, *wanted);
+}
+
+// A symbolic link at link pointing at target, or no link; true when it changed.
+bool syncLink(const fs::path &link, const std::optional<std::string> &target)
+{
+    std::error_code ec;
+    const bool isLink = fs::is_symlink(link, ec);
+    if (!target)
+        return isLink && fs::remove(link, ec);
+    if (isLink && fs::read_symlink(link, ec) == fs::path(*target))
+        return false;
+    fs::create_directories(link.parent_path(), ec);
+    const fs::path temp = link.parent_path() / ("." + link.filename().string() + ".tmp");
+    fs::remove(temp, ec);
+    fs::create_symlink(*target, temp, ec);
+    if (!ec)
+        fs::rename(temp, link, ec);
+    if (ec)
+        fs::remove(temp, ec);
+    return !ec;
 }
 
 // mimeapps.list with the default-application line for lesson files set or removed; every
@@ -264,12 +284,21 @@ bool MirrorLekBinding()
     const bool iconChanged =
         syncFile(data / "icons" / "hicolor" / "scalable" / "mimetypes" / (std::string(kIconName) + ".svg"),
                  wanted([](const Binding &) { return std::string(kIconSvg); }));
-    const bool desktopChanged = syncFile(data / "applications" / kLekDesktopId, wanted(desktopEntry));
+    // GLib looks for the program of an Exec line before it turns "%%" back into "%", and so
+    // drops an entry whose program path holds a "%". Such a program is started through a link.
+    const fs::path link = data / "merkwerk" / "merkwerk";
+    const bool throughLink = binding && binding->program.find('%') != std::string::npos &&
+                             link.string().find('%') == std::string::npos;
+    const bool linkChanged =
+        syncLink(link, throughLink ? std::optional<std::string>(binding->program) : std::nullopt);
+    const std::string program = throughLink ? link.string() : binding ? binding->program : "";
+    const bool desktopChanged = syncFile(data / "applications" / kLekDesktopId,
+                                         wanted([&](const Binding &) { return desktopEntry(program); }));
     const bool defaultChanged = syncDefaultApp(binding.has_value());
 
     if (mimeChanged)
         runTool("update-mime-database", data / "mime");
     if (desktopChanged)
         runTool("update-desktop-database", data / "applications");
-    return mimeChanged || iconChanged || desktopChanged || defaultChanged;
+    return mimeChanged || iconChanged || linkChanged || desktopChanged || defaultChanged;
 }
