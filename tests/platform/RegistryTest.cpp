@@ -79,6 +79,9 @@ TEST_F(RegistryTest, SubkeysMatchWithoutCaseAndEnumerateByName)
     EXPECT_FALSE(reg.DeleteKey(*key, "alpha"));
     EXPECT_EQ(reg.QueryInfoKey(*key)->subKeys, 2u);
     EXPECT_FALSE(reg.CreateKey(HKEY_CLASSES_ROOT, "a\\\\b")); // empty name
+
+    ASSERT_TRUE(reg.CreateKey(HKEY_CLASSES_ROOT, "\xC4pfel\x8A")); // Äpfel and Š
+    EXPECT_TRUE(reg.OpenKey(HKEY_CLASSES_ROOT, "\xE4PFEL\x9A", RegAccess::Read));
 }
 
 TEST_F(RegistryTest, RewriteKeepsWhatItDoesNotUse)
