@@ -26,6 +26,11 @@ std::u32string sortKey(std::string_view name)
     return out;
 }
 
+bool storable(const std::string &text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
 // "a\b\c" into its names; nothing when a name is empty, too long, or holds a byte the store
 // cannot keep on one line.
 std::optional<std::vector<std::string>> splitKeyPath(const std::string &subKey)
@@ -37,19 +42,13 @@ std::optional<std::vector<std::string>> splitKeyPath(const std::string &subKey)
     while (true) {
         const std::size_t sep = subKey.find('\\', pos);
         std::string part = subKey.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos);
-        if (part.empty() || part.size() > kMaxKeyName ||
-            part.find_first_of(std::string_view("\r\n\0[]", 5)) != std::string::npos)
+        if (part.empty() || part.size() > kMaxKeyName || !storable(part))
             return std::nullopt;
         parts.push_back(std::move(part));
         if (sep == std::string::npos)
             return parts;
         pos = sep + 1;
     }
-}
-
-bool storable(const std::string &text)
-{
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
 // A quoted REGEDIT4 string at the start of s: its text, and s moved past the closing quote.

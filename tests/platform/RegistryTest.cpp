@@ -33,7 +33,7 @@ TEST_F(RegistryTest, KeysAndValuesPersistAsRegedit4)
     EXPECT_EQ(RegistryStoreFileName(), store);
     {
         TRegistry reg;
-        const auto key = reg.CreateKey(HKEY_CLASSES_ROOT, "k\\sub");
+        const auto key = reg.CreateKey(HKEY_CLASSES_ROOT, "k\\[sub]");
         ASSERT_TRUE(key);
         EXPECT_TRUE(reg.SetStringValue(*key, "", "\"C:\\x\" \xE4"));
         EXPECT_TRUE(reg.SetStringValue(*key, "Name", "v"));
@@ -41,11 +41,11 @@ TEST_F(RegistryTest, KeysAndValuesPersistAsRegedit4)
     }
     EXPECT_EQ(readBytes(store), "REGEDIT4\r\n\r\n"
                                 "[HKEY_CLASSES_ROOT\\k]\r\n\r\n"
-                                "[HKEY_CLASSES_ROOT\\k\\sub]\r\n"
+                                "[HKEY_CLASSES_ROOT\\k\\[sub]]\r\n"
                                 "@=\"\\\"C:\\\\x\\\" \xE4\"\r\n"
                                 "\"Name\"=\"v\"\r\n\r\n");
     TRegistry reg;
-    const auto key = reg.OpenKey(HKEY_CLASSES_ROOT, "K\\SUB", RegAccess::Read);
+    const auto key = reg.OpenKey(HKEY_CLASSES_ROOT, "K\\[SUB]", RegAccess::Read);
     ASSERT_TRUE(key);
     EXPECT_EQ(reg.ReadStringValue(*key, ""), "\"C:\\x\" \xE4");
     EXPECT_EQ(reg.ReadStringValue(*key, "name"), "v");
