@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 TEST(Win1252, BytesThatDifferFromLatin1)
@@ -79,4 +80,19 @@ TEST(Random, KnownSequence)
 
     RandSeed = 0;
     EXPECT_EQ(Random(1), 0);
+}
+
+TEST(Random, SeedIsTheUtcTimeOfDayInMilliseconds)
+{
+    using namespace std::chrono;
+    const auto msOfDay = [] {
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() % 86400000;
+    };
+    const long long before = msOfDay();
+    Randomize();
+    const long long after = msOfDay();
+    if (after < before)
+        GTEST_SKIP() << "midnight passed";
+    EXPECT_GE(RandSeed, before);
+    EXPECT_LE(RandSeed, after);
 }
