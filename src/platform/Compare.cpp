@@ -7,6 +7,7 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace {
@@ -68,4 +69,19 @@ bool AnsiSameText(const std::string &a, const std::string &b)
         return a == b;
     UErrorCode status = U_ZERO_ERROR;
     return c->compare(toUnicode(a), toUnicode(b), status) == UCOL_EQUAL && U_SUCCESS(status);
+}
+
+bool SameNameIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i])
+            continue;
+        const UChar32 ca = u_toupper(W1252ToUnicode(static_cast<unsigned char>(a[i])));
+        const UChar32 cb = u_toupper(W1252ToUnicode(static_cast<unsigned char>(b[i])));
+        if (ca != cb)
+            return false;
+    }
+    return true;
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+// The shell binding of lesson files made real on a freedesktop desktop. The registry store
+// holds the binding as the Windows shell reads it (".lek" -> class -> type name, icon and
+// open command); these functions mirror that into the files desktops read: a shared-mime-info
+// package for *.lek, a desktop entry that opens a lesson file with the program, an icon, and
+// the default-application line in mimeapps.list.
+
+#include <string>
+
+inline constexpr const char *kLekMimeType = "application/x-merkwerk-lektion";
+inline constexpr const char *kLekDesktopId = "merkwerk-lektion.desktop";
+
+// Brings the desktop's files in line with the ".lek" binding in the registry store: writes
+// them while the binding is complete, removes them when it is gone. Only a file whose
+// contents differ is touched, and the desktop's caches are refreshed (update-mime-database,
+// update-desktop-database, started directly when installed) only for what changed. Returns
+// whether anything changed. Failures are passed over: the store stays the truth, and the next
+// call tries again.
+bool MirrorLekBinding();
+
+// One argument of a desktop entry's Exec line: quoted, with the characters the desktop entry
+// rules reserve escaped, "%" doubled, and the backslashes of the result escaped once more for
+// the string value the line is.
+std::string DesktopExecArgument(const std::string &arg);

@@ -1,0 +1,254 @@
+#include "platform/IniFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Compare.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+EIniFileException::EIniFileException(const fs::path &path)
+    : Exception("nach " + fs::absolute(path).string() + " kann nicht geschrieben werden")
+{}
+
+namespace {
+
+// The value arrives through a buffer of 1024 bytes with its terminating zero.
+constexpr std::size_t kMaxValue = 1023;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// One line of the file: its text and where it ends (the terminator is kept as it was).
+struct Line {
+    std::size_t begin; // first byte of the text
+    std::size_t end;   // one past the text, before the terminator
+    std::size_t next;  // first byte of the following line
+};
+
+std::vector<Line> splitLines(const std::string &bytes)
+{
+    std::vector<Line> lines;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t lf = bytes.find('\n', pos);
+        const std::size_t next = lf == std::string::npos ? bytes.size() : lf + 1;
+        std::size_t end = lf == std::string::npos ? bytes.size() : lf;
+        if (end > pos && bytes[end - 1] == '\r')
+            --end;
+        lines.push_back({pos, end, next});
+        pos = next;
+    }
+    return lines;
+}
+
+enum class Kind { Other, Section, Key };
+
+struct Parsed {
+    Kind kind = Kind::Other;
+    std::string_view name;  // section or key name, trimmed
+    std::string_view value; // key value, trimmed
+};
+
+Parsed parse(std::string_view text)
+{
+    const std::string_view t = trimmed(text);
+    if (t.empty() || t.front() == ';')
+        return {};
+    if (t.front() == '[') {
+        const std::size_t close = t.rfind(']');
+        if (close != std::string_view::npos)
+            return {Kind::Section, trimmed(t.substr(1, close - 1)), {}};
+    }
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return {};
+    return {Kind::Key, trimmed(t.substr(0, eq)), trimmed(t.substr(eq + 1))};
+}
+
+// Where a key sits in the file, if anywhere: the first section of that name, and in it the
+// first key of that name.
+struct Location {
+    std::optional<std::size_t> section; // line index of the section head
+    std::optional<std::size_t> key;     // line index of the key line
+    std::size_t lastContent = 0;        // last non-blank line of the section
+};
+
+Location locate(const std::string &bytes, const std::vector<Line> &lines, const std::string &section,
+                const std::string &key)
+{
+    Location loc;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Parsed p = parse(std::string_view(bytes).substr(lines[i].begin, lines[i].end - lines[i].begin));
+        if (!loc.section) {
+            if (p.kind == Kind::Section && SameNameIgnoreCase(p.name, section)) {
+                loc.section = i;
+                loc.lastContent = i;
+            }
+            continue;
+        }
+        if (p.kind == Kind::Section)
+            break;
+        if (!trimmed(std::string_view(bytes).substr(lines[i].begin, lines[i].end - lines[i].begin)).empty())
+            loc.lastContent = i;
+        if (p.kind == Kind::Key && SameNameIgnoreCase(p.name, key)) {
+            loc.key = i;
+            break;
+        }
+    }
+    return loc;
+}
+
+std::string_view unquoted(std::string_view v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::int32_t IniStrToIntDef(std::string t, std::int32_t def)
+{
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t.replace(0, 2, "$");
+    std::size_t i = 0;
+    while (i < t.size() && t[i] == ' ')
+        ++i;
+    if (i < t.size() && t[i] == '$') {
+        ++i;
+        if (i == t.size())
+            return def;
+        std::uint64_t v = 0;
+        for (; i < t.size(); ++i) {
+            const int d = hexDigit(t[i]);
+            if (d < 0)
+                return def;
+            v = v * 16 + static_cast<unsigned>(d);
+            if (v > 0xFFFFFFFFu)
+                return def;
+        }
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    }
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    if (i == t.size())
+        return def;
+    std::int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return def;
+        v = v * 10 + (t[i] - '0');
+        if (v > 2147483648LL)
+            return def;
+    }
+    if (negative)
+        v = -v;
+    if (v > 2147483647LL)
+        return def;
+    return static_cast<std::int32_t>(v);
+}
+
+TIniFile::TIniFile(const fs::path &path) : FPath(path) {}
+
+std::string TIniFile::ReadString(const std::string &section, const std::string &key,
+                                 const std::string &def) const
+{
+    std::string bytes;
+    std::string result = def;
+    if (ReadWholeFile(FPath, bytes)) {
+        const std::vector<Line> lines = splitLines(bytes);
+        const Location loc = locate(bytes, lines, section, key);
+        if (loc.key) {
+            const Line &l = lines[*loc.key];
+            result =
+                std::string(unquoted(parse(std::string_view(bytes).substr(l.begin, l.end - l.begin)).value));
+        }
+    }
+    if (result.size() > kMaxValue)
+        result.resize(kMaxValue);
+    return result;
+}
+
+std::int32_t TIniFile::ReadInteger(const std::string &section, const std::string &key, std::int32_t def) const
+{
+    return IniStrToIntDef(ReadString(section, key, ""), def);
+}
+
+bool TIniFile::ReadBool(const std::string &section, const std::string &key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const std::string &section, const std::string &key, const std::string &value)
+{
+    std::string bytes;
+    std::error_code ec;
+    if (!ReadWholeFile(FPath, bytes) && fs::exists(FPath, ec))
+        throw EIniFileException(FPath); // there, but unreadable: never replace what we cannot see
+
+    const std::vector<Line> lines = splitLines(bytes);
+    const Location loc = locate(bytes, lines, section, key);
+    std::string out;
+    if (loc.key) {
+        // Keep the key's spelling as it stands in the file; replace the value only.
+        const Line &l = lines[*loc.key];
+        const Parsed p = parse(std::string_view(bytes).substr(l.begin, l.end - l.begin));
+        out = bytes.substr(0, l.begin) + std::string(p.name) + "=" + value + bytes.substr(l.end);
+    } else if (loc.section) {
+        const Line &l = lines[loc.lastContent];
+        const bool terminated = l.next > l.end;
+        out = bytes.substr(0, l.next) + (terminated ? "" : "\r\n") + key + "=" + value + "\r\n" +
+              bytes.substr(l.next);
+    } else {
+        out = bytes;
+        if (!out.empty() && out.back() != '\n')
+            out += "\r\n";
+        out += "[" + section + "]\r\n" + key + "=" + value + "\r\n";
+    }
+
+    if (out == bytes && fs::exists(FPath, ec)) {
+        if (!CanReplaceFile(FPath))
+            throw EIniFileException(FPath);
+        return;
+    }
+    if (!WriteFileAtomically(FPath, out))
+        throw EIniFileException(FPath);
+}
+
+void TIniFile::WriteInteger(const std::string &section, const std::string &key, std::int32_t value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(const std::string &section, const std::string &key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The binding of lesson files (".lek") to the program, in the registry below
+// HKEY_CLASSES_ROOT and, mirrored from there, on the desktop.
+
+#include "lessons/Errors.h"
+
+#include <string>
+
+// "Konnte Daten für '%s' nicht setzen", %s the name of the value (empty: the default value).
+class ERegistryException : public Exception {
+public:
+    explicit ERegistryException(const std::string &valueName);
+};
+
+// Writes the five keys that bind ".lek" to the executable at path (its bytes, as the file
+// system gives them); existing keys keep their other contents. Throws ERegistryException when
+// a key cannot be written; the steps before stay written.
+void RegisterFileType(const std::string &path);
+
+// Removes ".lek" and "lek_file" with everything below them. Reports nothing.
+void UnregisterFileType();

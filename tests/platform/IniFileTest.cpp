@@ -1,0 +1,243 @@
+// The settings file: conversion rules, the reading and writing rules of the profile
+// functions, and the write error. Every test works on a settings file in a temporary folder.
+
+#include "TempDir.h"
+
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetExeDirForTests(dir.path());
+        path = SettingsFileName();
+    }
+    void TearDown() override { SetExeDirForTests({}); }
+
+    std::vector<fs::path> folderEntries() const
+    {
+        std::vector<fs::path> out;
+        for (const auto &e : fs::directory_iterator(dir.path()))
+            out.push_back(e.path().filename());
+        return out;
+    }
+
+    TempDir dir;
+    fs::path path;
+};
+
+TEST_F(IniFileTest, SettingsFileSitsInTheExecutablesFolder)
+{
+    EXPECT_EQ(path, dir.path() / "vokabel.ini");
+}
+
+TEST_F(IniFileTest, ReadIntegerConversionRules)
+{
+    struct Case {
+        const char *text;
+        std::int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"0x1", 1},
+        {"$1", 1},
+        {"0X", 2}, // two characters only, and "X" is no digit
+        {"0x1A", 26},
+        {"0xg", 2},
+        {"+1", 1},
+        {"-1", -1},
+        {"007", 7},
+        {"7", 7},
+        {"1x", 2},
+        {"-$1", 2},
+        {"-0x1", 2},
+        {"2147483647", INT32_MAX},
+        {"2147483648", 2},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", 2},
+        {"99999999999999999999", 2},
+        {"$FFFFFFFF", -1},
+        {"$80000000", INT32_MIN},
+        {"$000000001", 1},
+        {"$100000000", 2},
+        {"$", 2},
+        {"-", 2},
+        {"", 2},
+        {"ja", 2},
+        {"\"  5\"", 5}, // spaces before the number are skipped ...
+        {"\"5 \"", 2},  // ... but not behind it
+        {"\"\t5\"", 2}, // and only spaces, no other white space
+        {"\"  $a\"", 10},
+    };
+    TIniFile ini(path);
+    for (const auto &c : cases) {
+        writeBytes(path, std::string("[trainer]\r\nrichtung=") + c.text + "\r\n");
+        EXPECT_EQ(ini.ReadInteger("trainer", "richtung", 2), c.expected) << c.text;
+    }
+}
+
+TEST_F(IniFileTest, ReadBoolTakesAnyNonZeroAsYes)
+{
+    struct Case {
+        const char *line;
+        bool def;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"fehler=0", true, false},     {"fehler=1", false, true}, {"fehler=2", false, true},
+        {"fehler=-1", false, true},    {"fehler=", true, true},   {"fehler=nein", true, true},
+        {"fehler=true", false, false}, {"other=0", true, true},   {"other=1", false, false},
+    };
+    TIniFile ini(path);
+    for (const auto &c : cases) {
+        writeBytes(path, std::string("[trainer]\r\n") + c.line + "\r\n");
+        EXPECT_EQ(ini.ReadBool("trainer", "fehler", c.def), c.expected) << c.line << " default " << c.def;
+    }
+}
+
+TEST_F(IniFileTest, ReadingFollowsTheProfileFunctions)
+{
+    writeBytes(path, "; a comment=9\r\n"
+                     "[Trainer]\r\n"
+                     "  Richtung  =  5  \r\n"
+                     "richtung=6\r\n"
+                     "no key line\r\n"
+                     "quoted=\"  x  \"\r\n"
+                     "single='y'\r\n"
+                     "mixed=\"z'\r\n"
+                     "inner=a \"b\" c\r\n"
+                     "[edit]\n"
+                     "leerzeichen=0\n"
+                     "[trainer]\r\n"
+                     "later=1\r\n"
+                     "[last]\r\n"
+                     "x=tail");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("TRAINER", "RICHTUNG", 2), 5); // case, blanks, first key wins
+    EXPECT_EQ(ini.ReadString("trainer", "no key line", "d"), "d");
+    EXPECT_EQ(ini.ReadString("trainer", "quoted", "d"), "  x  ");
+    EXPECT_EQ(ini.ReadString("trainer", "single", "d"), "y");
+    EXPECT_EQ(ini.ReadString("trainer", "mixed", "d"), "\"z'");
+    EXPECT_EQ(ini.ReadString("trainer", "inner", "d"), "a \"b\" c");
+    EXPECT_EQ(ini.ReadString("", "; a comment", "d"), "d");
+    EXPECT_FALSE(ini.ReadBool("edit", "leerzeichen", true)); // LF line ends
+    EXPECT_EQ(ini.ReadString("last", "x", "d"), "tail");     // no final line end
+    EXPECT_EQ(ini.ReadString("missing", "x", "d"), "d");
+}
+
+TEST_F(IniFileTest, LongValueArrivesCutTo1023Bytes)
+{
+    const std::string value(2000, 'a');
+    writeBytes(path, "[s]\r\nk=" + value + "\r\n");
+    EXPECT_EQ(TIniFile(path).ReadString("s", "k", ""), value.substr(0, 1023));
+}
+
+TEST_F(IniFileTest, ReadingNeverCreatesTheFile)
+{
+    TIniFile ini(path);
+    EXPECT_TRUE(ini.ReadBool("merkwerk", "dateityp", true));
+    EXPECT_EQ(ini.ReadInteger("trainer", "richtung", 2), 2);
+    EXPECT_EQ(ini.ReadString("trainer", "richtung", "def"), "def");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(IniFileTest, WritesProduceTheProgramsForms)
+{
+    TIniFile ini(path);
+    ini.WriteInteger("trainer", "richtung", 2);
+    ini.WriteInteger("trainer", "reihenfolge", 0);
+    ini.WriteBool("trainer", "fehler", true);
+    ini.WriteBool("trainer", "bemerkung", true);
+    EXPECT_EQ(readBytes(path), "[trainer]\r\nrichtung=2\r\nreihenfolge=0\r\nfehler=1\r\nbemerkung=1\r\n");
+
+    ini.WriteBool("merkwerk", "dateityp", false);
+    ini.WriteInteger("trainer", "richtung", -5);
+    ini.WriteInteger("trainer", "reihenfolge", INT32_MIN);
+    ini.WriteInteger("trainer", "neu", INT32_MAX);
+    EXPECT_EQ(readBytes(path), "[trainer]\r\nrichtung=-5\r\nreihenfolge=-2147483648\r\nfehler=1\r\n"
+                               "bemerkung=1\r\nneu=2147483647\r\n[merkwerk]\r\ndateityp=0\r\n");
+    EXPECT_EQ(ini.ReadInteger("trainer", "reihenfolge", 0), INT32_MIN);
+}
+
+TEST_F(IniFileTest, WritesKeepEverythingElseOfAHandMadeFile)
+{
+    writeBytes(path, "; mine\n"
+                     "[Trainer]\n"
+                     "  Richtung = 1\n"
+                     "\n"
+                     "[edit]\n"
+                     "leerzeichen=1");
+    TIniFile ini(path);
+    ini.WriteInteger("trainer", "RICHTUNG", 0);    // replaced in place, spelling kept
+    ini.WriteInteger("trainer", "reihenfolge", 1); // after the last key, before the blank line
+    ini.WriteBool("edit", "x", true);              // the open last line is ended first
+    ini.WriteBool("merkwerk", "dateityp", true);
+    EXPECT_EQ(readBytes(path), "; mine\n"
+                               "[Trainer]\n"
+                               "Richtung=0\n"
+                               "reihenfolge=1\r\n"
+                               "\n"
+                               "[edit]\n"
+                               "leerzeichen=1\r\n"
+                               "x=1\r\n"
+                               "[merkwerk]\r\n"
+                               "dateityp=1\r\n");
+}
+
+TEST_F(IniFileTest, WriteFollowsALinkAndKeepsPermissions)
+{
+    const fs::path real = dir.path() / "real.ini";
+    writeBytes(real, "[s]\r\nk=1\r\n");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(real, path);
+    TIniFile(path).WriteInteger("s", "k", 2);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(readBytes(real), "[s]\r\nk=2\r\n");
+    EXPECT_EQ(fs::status(real).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(IniFileTest, RefusedWriteRaisesWithTheFullPathAndChangesNothing)
+{
+    const std::string before = "[trainer]\r\nrichtung=1\r\n";
+    writeBytes(path, before);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("trainer", "richtung", 2), 1);
+    for (std::int32_t value : {1, 0}) { // the same value fails too: the file is read-only
+        try {
+            ini.WriteInteger("trainer", "richtung", value);
+            ADD_FAILURE() << "no error for " << value;
+        } catch (const EIniFileException &e) {
+            EXPECT_EQ(std::string(e.what()), "nach " + path.string() + " kann nicht geschrieben werden");
+        }
+    }
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(folderEntries(), std::vector<fs::path>{"vokabel.ini"}); // no temporary file left
+
+    const fs::path gone = dir.path() / "missing" / "vokabel.ini";
+    EXPECT_THROW(TIniFile(gone).WriteBool("merkwerk", "dateityp", true), EIniFileException);
+    EXPECT_FALSE(fs::exists(gone.parent_path()));
+}
+
+TEST_F(IniFileTest, UnwritableFolderRaises)
+{
+    writeBytes(path, "[s]\r\nk=1\r\n");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(TIniFile(path).WriteInteger("s", "k", 2), EIniFileException);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(readBytes(path), "[s]\r\nk=1\r\n");
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// Registering and removing the lesson file binding: the registry keys, and their mirror in
+// the desktop's files. XDG_DATA_HOME, XDG_CONFIG_HOME and PATH point into a temporary folder;
+// PATH holds stand-ins for the desktop's cache tools that log their calls.
+
+#include "../platform/TempDir.h"
+
+#include "platform/DesktopBinding.h"
+#include "platform/Registry.h"
+#include "shell/RegisterFileTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RegisterFileTypesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(bin);
+        for (const char *tool : {"update-mime-database", "update-desktop-database"}) {
+            writeBytes(bin / tool,
+                       "#!/bin/sh\necho \"" + std::string(tool) + " $1\" >> '" + log.string() + "'\n");
+            fs::permissions(bin / tool, fs::perms::owner_all);
+        }
+    }
+
+    // The default value of a key below HKEY_CLASSES_ROOT, or "<none>" when the key is missing.
+    static std::string valueOf(const std::string &subKey)
+    {
+        TRegistry reg;
+        const auto key = reg.OpenKey(HKEY_CLASSES_ROOT, subKey, RegAccess::Read);
+        if (!key)
+            return "<none>";
+        const std::string value = reg.ReadStringValue(*key, "").value_or("<no value>");
+        reg.CloseKey(*key);
+        return value;
+    }
+
+    static void addKey(const std::string &subKey)
+    {
+        TRegistry reg;
+        const auto key = reg.CreateKey(HKEY_CLASSES_ROOT, subKey);
+        ASSERT_TRUE(key && reg.SetStringValue(*key, "", "foreign"));
+    }
+
+    std::string toolCalls() const { return fs::exists(log) ? readBytes(log) : ""; }
+
+    // Every file below the temporary folder with its bytes, inode and modification time.
+    std::map<fs::path, std::tuple<std::string, ino_t, long long>> snapshot() const
+    {
+        std::map<fs::path, std::tuple<std::string, ino_t, long long>> out;
+        for (const auto &e : fs::recursive_directory_iterator(dir.path())) {
+            struct stat st {};
+            if (e.is_regular_file() && ::stat(e.path().c_str(), &st) == 0)
+                out[e.path()] = {readBytes(e.path()), st.st_ino,
+                                 st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+        }
+        return out;
+    }
+
+    TempDir dir;
+    fs::path data = dir.path() / "data";
+    fs::path config = dir.path() / "config";
+    fs::path bin = dir.path() / "bin";
+    fs::path log = dir.path() / "tools.log";
+    fs::path store = data / "merkwerk" / "registry.reg";
+    fs::path mimePackage = data / "mime" / "packages" / "merkwerk-lektion.xml";
+    fs::path desktopEntry = data / "applications" / "merkwerk-lektion.desktop";
+    fs::path icon =
+        data / "icons" / "hicolor" / "scalable" / "mimetypes" / "application-x-merkwerk-lektion.svg";
+    fs::path mimeapps = config / "mimeapps.list";
+    ScopedEnv dataHome{"XDG_DATA_HOME", data.string()};
+    ScopedEnv configHome{"XDG_CONFIG_HOME", config.string()};
+    ScopedEnv path{"PATH", bin.string()};
+};
+
+TEST_F(RegisterFileTypesTest, FirstRegistrationWritesTheFiveKeys)
+{
+    RegisterFileType("/opt/merk werk/merkwerk");
+    EXPECT_EQ(valueOf(".lek"), "lek_file");
+    EXPECT_EQ(valueOf("lek_file"), "Lektionsdatei");
+    EXPECT_EQ(valueOf("lek_file\\DefaultIcon"), "/opt/merk werk/merkwerk");
+    EXPECT_EQ(valueOf("lek_file\\shell"), "open");
+    EXPECT_EQ(valueOf("lek_file\\shell\\open"), "<no value>");
+    EXPECT_EQ(valueOf("lek_file\\shell\\open\\command"), "\"/opt/merk werk/merkwerk\" \"%1\"");
+}
+
+TEST_F(RegisterFileTypesTest, SecondRegistrationPointsAtTheNewPathAndKeepsTheRest)
+{
+    RegisterFileType("/old/merkwerk");
+    addKey("lek_file\\shell\\print");
+    RegisterFileType("/new/place/merkwerk");
+    EXPECT_EQ(valueOf(".lek"), "lek_file");
+    EXPECT_EQ(valueOf("lek_file\\DefaultIcon"), "/new/place/merkwerk");
+    EXPECT_EQ(valueOf("lek_file\\shell\\open\\command"), "\"/new/place/merkwerk\" \"%1\"");
+    EXPECT_EQ(valueOf("lek_file\\shell\\print"), "foreign");
+}
+
+TEST_F(RegisterFileTypesTest, UnregisterRemovesBothTreesWithForeignSubkeys)
+{
+    RegisterFileType("/opt/merkwerk");
+    addKey(".lek\\OpenWithProgids");
+    addKey("lek_file\\shell\\open\\ddeexec\\topic");
+    addKey("lek_file\\shell\\print\\command");
+    addKey("lek_file\\Zz\\a\\b\\c");
+    addKey(".txt\\ShellNew");
+    UnregisterFileType();
+    EXPECT_EQ(valueOf(".lek"), "<none>");
+    EXPECT_EQ(valueOf("lek_file"), "<none>");
+    EXPECT_EQ(valueOf(".txt\\ShellNew"), "foreign");
+    EXPECT_EQ(readBytes(store), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.txt]\r\n\r\n"
+                                "[HKEY_CLASSES_ROOT\\.txt\\ShellNew]\r\n@=\"foreign\"\r\n\r\n");
+}
+
+TEST_F(RegisterFileTypesTest, UnregisterWithNothingThereTouchesNothing)
+{
+    UnregisterFileType();
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_FALSE(fs::exists(config));
+    EXPECT_EQ(toolCalls(), "");
+}
+
+TEST_F(RegisterFileTypesTest, UnwritableStoreFailsAtTheFirstStepWritingNothing)
+{
+    struct Case {
+        const char *what;
+        void (*prepare)(const fs::path &store);
+    };
+    const std::vector<Case> cases = {
+        {"store folder is a file",
+         [](const fs::path &s) {
+             fs::create_directories(s.parent_path().parent_path());
+             writeBytes(s.parent_path(), "");
+         }},
+        {"read-only store",
+         [](const fs::path &s) {
+             fs::create_directories(s.parent_path());
+             writeBytes(s, "REGEDIT4\r\n\r\n");
+             fs::permissions(s, fs::perms::owner_read);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        c.prepare(store);
+        const auto before = snapshot();
+        try {
+            RegisterFileType("/opt/merkwerk");
+            ADD_FAILURE() << "no error";
+        } catch (const ERegistryException &e) {
+            EXPECT_EQ(std::string(e.what()), "Konnte Daten für '' nicht setzen");
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(toolCalls(), "");
+        fs::permissions(data, fs::perms::owner_all);
+        if (fs::exists(store))
+            fs::permissions(store, fs::perms::owner_all);
+    }
+}
+
+TEST_F(RegisterFileTypesTest, DesktopFilesFollowTheBinding)
+{
+    fs::create_directories(config);
+    writeBytes(mimeapps, "[Default Applications]\ntext/plain=editor.desktop;\n\n[Added Associations]\n"
+                         "text/plain=other.desktop;\n");
+    const std::string exe = "/opt/a b/\"q\"/$x`\\merkwerk";
+    RegisterFileType(exe);
+
+    const std::string package = readBytes(mimePackage);
+    EXPECT_NE(package.find("<mime-type type=\"application/x-merkwerk-lektion\">"), std::string::npos);
+    EXPECT_NE(package.find("<comment>Lektionsdatei</comment>"), std::string::npos);
+    EXPECT_NE(package.find("<glob pattern=\"*.lek\"/>"), std::string::npos);
+    EXPECT_TRUE(fs::exists(icon));
+    const std::string entry = readBytes(desktopEntry);
+    EXPECT_NE(entry.find("\nExec=\"/opt/a b/\\\\\"q\\\\\"/\\\\$x\\\\`\\\\\\\\merkwerk\" %f\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nMimeType=application/x-merkwerk-lektion;\n"), std::string::npos);
+    EXPECT_EQ(readBytes(mimeapps), "[Default Applications]\ntext/plain=editor.desktop;\n"
+                                   "application/x-merkwerk-lektion=merkwerk-lektion.desktop;\n\n"
+                                   "[Added Associations]\ntext/plain=other.desktop;\n");
+    const std::string refreshed = "update-mime-database " + (data / "mime").string() + "\n" +
+                                  "update-desktop-database " + (data / "applications").string() + "\n";
+    EXPECT_EQ(toolCalls(), refreshed);
+
+    // A start with the binding in place changes no file and starts no program.
+    const auto before = snapshot();
+    RegisterFileType(exe);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(toolCalls(), refreshed);
+
+    UnregisterFileType();
+    EXPECT_FALSE(fs::exists(mimePackage));
+    EXPECT_FALSE(fs::exists(desktopEntry));
+    EXPECT_FALSE(fs::exists(icon));
+    EXPECT_EQ(readBytes(mimeapps), "[Default Applications]\ntext/plain=editor.desktop;\n\n"
+                                   "[Added Associations]\ntext/plain=other.desktop;\n");
+    EXPECT_EQ(toolCalls(), refreshed + refreshed);
+}
+
+TEST_F(RegisterFileTypesTest, PercentInThePathGoesThroughALink)
+{
+    const fs::path link = data / "merkwerk" / "merkwerk";
+    RegisterFileType("/opt/100%/merkwerk");
+    EXPECT_EQ(fs::read_symlink(link), "/opt/100%/merkwerk");
+    EXPECT_NE(readBytes(desktopEntry).find("\nExec=" + DesktopExecArgument(link.string()) + " %f\n"),
+              std::string::npos);
+    RegisterFileType("/opt/merkwerk");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_NE(readBytes(desktopEntry).find("\nExec=\"/opt/merkwerk\" %f\n"), std::string::npos);
+}
+
+TEST_F(RegisterFileTypesTest, MirrorCreatesMimeappsWhenMissing)
+{
+    RegisterFileType("/opt/merkwerk");
+    EXPECT_EQ(readBytes(mimeapps),
+              "[Default Applications]\napplication/x-merkwerk-lektion=merkwerk-lektion.desktop;\n");
+    UnregisterFileType();
+    EXPECT_EQ(readBytes(mimeapps), "[Default Applications]\n");
+}
+
+TEST(DesktopExecArgument, QuotesByTheDesktopEntryRules)
+{
+    struct Case {
+        const char *arg;
+        const char *expected;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/bin/merkwerk", "\"/usr/bin/merkwerk\""},
+        {"/a b/c", "\"/a b/c\""},
+        {"/50%/x", "\"/50%%/x\""},
+        {"/\"q\"", "\"/\\\\\"q\\\\\"\""},
+        {"/$HOME", "\"/\\\\$HOME\""},
+        {"/`x`", "\"/\\\\`x\\\\`\""},
+        {"/back\\slash", "\"/back\\\\\\\\slash\""},
+        {"/it's;&|<>", "\"/it's;&|<>\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DesktopExecArgument(c.arg), c.expected) << c.arg;
+}
+
+} // namespace
