@@ -98,7 +98,8 @@ TEST(ErrorBox, HandlerStopsAtFailingStepAndShowsBox)
     EXPECT_EQ(box.buttons, QStringList{"OK"});
 }
 
-// Raised inside Qt's own machinery: a timer's private signal, and an event handler.
+// Raised inside Qt's own machinery, past any handler guard: a timer's private signal and an
+// object's event handler. The application object catches them.
 TEST(ErrorBox, NothingCrossesTheEventLoop)
 {
     ScriptedDialogs dialogs;
@@ -110,14 +111,15 @@ TEST(ErrorBox, NothingCrossesTheEventLoop)
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [] { throw EListError(7); });
 
-    class Throwing : public QWidget {
+    class Throwing : public QObject {
     protected:
-        void mousePressEvent(QMouseEvent *) override { throw EWriteError(); }
-    } widget;
+        void customEvent(QEvent *) override { throw EWriteError(); }
+    } receiver;
 
     timer.start();
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.boxes.size(), 1u, 5000);
-    QTest::mousePress(&widget, Qt::LeftButton);
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[0].text, QString::fromUtf8("Der Index der Liste überschreitet das Maximum (7)"));
     EXPECT_EQ(dialogs.boxes[1].text, "Stream-Write-Fehler.");

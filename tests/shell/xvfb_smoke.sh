@@ -15,6 +15,8 @@ export HOME=$tmp/home XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_CA
 export XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
+# In a sanitizer build: a buffer the system's D-Bus library never frees is no leak of ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$tmp/prog/Merkwerk" <<'INNER'
 set -u
