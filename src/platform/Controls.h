@@ -1,0 +1,137 @@
+#pragma once
+
+// Controls with the behaviours the windows rely on and Qt lacks. All of them show and
+// return Windows-1252 bytes; a typed or pasted character Windows-1252 lacks arrives as "?".
+
+#include <QColor>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStringList>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QRadioButton;
+
+// The text as the program receives it: every character Windows-1252 lacks becomes "?"
+// (a surrogate pair counts as one character).
+QString W1252Only(QStringView text);
+
+// A caption without its access-key marks ("&Datei" gives "Datei", "&&" gives "&").
+QString StripAccel(const QString &caption);
+// Makes a label the caption of a control: the label's access key focuses it and the
+// control's accessible name is the label's text.
+void LabelFor(QLabel *label, QWidget *control);
+
+// A single-line input. Change runs when the text changes, by the user or by SetText, and
+// only when the new text differs from the old.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget *parent = nullptr);
+    std::string Text() const;
+    void SetText(const std::string &text);
+    int SelStart() const;
+    void SetSelStart(int position);
+
+signals:
+    void Change();
+
+private:
+    QString FLastText;
+};
+
+// A multi-line input with the class library's lines: a line is the text between two line
+// breaks, and a line break at the very end starts no further line. Text and caret
+// positions count a line break as two characters (CR LF).
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget *parent = nullptr);
+
+    std::string Text() const;              // lines joined by CR LF
+    void SetText(const std::string &text); // CR LF, CR or LF each break a line
+    int SelStart() const;
+    void SetSelStart(int position); // kept within the text
+
+    int LineCount() const;
+    std::string Line(int index) const; // empty when there is no such line
+    void SetLine(int index, const std::string &text);
+    void AddLine(const std::string &text);
+    void DeleteLine(int index); // the lines behind it move up; no such line: nothing
+    void SetLines(const std::vector<std::string> &lines);
+
+signals:
+    void Change();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    struct LineSpan {
+        int start;
+        int length;
+        bool hasBreak; // a line break follows the line
+    };
+    std::vector<LineSpan> Spans() const;
+    void Replace(int start, int end, const QString &text);
+    QString FLastText;
+};
+
+// Radio buttons in a box, one column. ItemIndex runs from -1 (nothing selected) to the
+// last item; a value outside is clamped.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TRadioGroup(const QString &caption, QWidget *parent = nullptr);
+    void SetItems(const QStringList &captions);
+    int Count() const;
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    QRadioButton *Button(int index) const;
+
+signals:
+    void Click(); // the user chose an item
+
+private:
+    QButtonGroup *FGroup;
+    std::vector<QRadioButton *> FButtons;
+};
+
+// A status bar of panels: the given fixed widths, then one panel that takes the rest.
+class TStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit TStatusBar(std::initializer_list<int> fixedWidths, QWidget *parent = nullptr);
+    int PanelCount() const { return static_cast<int>(FPanels.size()); }
+    std::string PanelText(int index) const;
+    void SetPanelText(int index, const std::string &text);
+    QLabel *Panel(int index) const { return FPanels.at(static_cast<std::size_t>(index)); }
+
+private:
+    std::vector<QLabel *> FPanels;
+};
+
+// A circle with a black outline and a fill colour; the fill is also its accessible
+// description ("#rrggbb"), so the light can be read from outside.
+class TShape : public QWidget {
+    Q_OBJECT
+public:
+    explicit TShape(QWidget *parent = nullptr);
+    QColor BrushColor() const { return FBrush; }
+    void SetBrushColor(const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor FBrush = Qt::white;
+};

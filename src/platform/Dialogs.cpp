@@ -1,0 +1,170 @@
+#include "platform/Dialogs.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+class QtDialogs : public TDialogBackend {
+public:
+    int MessageBox(QWidget *parent, const TMessageBoxSpec &box) override
+    {
+        auto msg = BuildMessageBox(parent, box);
+        msg->exec();
+        if (const QAbstractButton *b = msg->clickedButton()) {
+            bool ok = false;
+            const int index = b->property("merkwerkIndex").toInt(&ok);
+            if (ok)
+                return index;
+        }
+        return box.escapeButton;
+    }
+
+    std::optional<std::filesystem::path> FileDialog(QWidget *parent, const TFileDialogSpec &dialog) override
+    {
+        auto fd = BuildFileDialog(parent, dialog);
+        if (fd->exec() != QDialog::Accepted || fd->selectedFiles().isEmpty())
+            return std::nullopt;
+        return std::filesystem::path(QFile::encodeName(fd->selectedFiles().constFirst()).toStdString());
+    }
+};
+
+QtDialogs &qtDialogs()
+{
+    static QtDialogs dialogs;
+    return dialogs;
+}
+
+TDialogBackend *&installed()
+{
+    static TDialogBackend *backend = nullptr;
+    return backend;
+}
+
+QMessageBox::Icon qtIcon(TMsgIcon icon)
+{
+    switch (icon) {
+    case TMsgIcon::Stop:
+        return QMessageBox::Critical;
+    case TMsgIcon::Information:
+        return QMessageBox::Information;
+    case TMsgIcon::Question:
+        return QMessageBox::Question;
+    case TMsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+TDialogBackend &Dialogs()
+{
+    return installed() ? *installed() : qtDialogs();
+}
+
+TDialogBackend *SetDialogBackend(TDialogBackend *backend)
+{
+    return std::exchange(installed(), backend);
+}
+
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxSpec &box)
+{
+    auto msg = std::make_unique<QMessageBox>(parent);
+    msg->setWindowTitle(box.title);
+    msg->setText(box.text);
+    msg->setTextFormat(Qt::PlainText);
+    msg->setIcon(qtIcon(box.icon));
+    for (int i = 0; i < box.buttons.size(); ++i) {
+        // Roles only order the buttons; the caption and the index are what count.
+        QPushButton *b = msg->addButton(box.buttons[i], QMessageBox::AcceptRole);
+        b->setProperty("merkwerkIndex", i);
+        b->setAccessibleName(QString(box.buttons[i]).remove(u'&'));
+        if (i == box.defaultButton)
+            msg->setDefaultButton(b);
+        if (i == box.escapeButton)
+            msg->setEscapeButton(b);
+    }
+    return msg;
+}
+
+std::unique_ptr<QFileDialog> BuildFileDialog(QWidget *parent, const TFileDialogSpec &dialog)
+{
+    auto fd = std::make_unique<QFileDialog>(parent);
+    fd->setAcceptMode(dialog.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // An open dialog takes a name that does not exist yet; nothing asks before replacing.
+    fd->setFileMode(QFileDialog::AnyFile);
+    fd->setOption(QFileDialog::DontConfirmOverwrite, true);
+    fd->setNameFilters(dialog.nameFilters);
+    if (dialog.filterIndex >= 0 && dialog.filterIndex < dialog.nameFilters.size())
+        fd->selectNameFilter(dialog.nameFilters[dialog.filterIndex]);
+    fd->setDefaultSuffix(dialog.defaultSuffix);
+    if (!dialog.fileName.empty()) {
+        if (dialog.fileName.has_parent_path())
+            fd->setDirectory(QFile::decodeName(dialog.fileName.parent_path().c_str()));
+        fd->selectFile(QFile::decodeName(dialog.fileName.filename().c_str()));
+    }
+    return fd;
+}
+
+void ShowInformation(QWidget *parent, const std::string &text)
+{
+    TMessageBoxSpec box;
+    box.title = QStringLiteral("Information");
+    box.text = QString::fromStdString(text);
+    box.icon = TMsgIcon::Information;
+    box.buttons = {QStringLiteral("OK")};
+    Dialogs().MessageBox(parent, box);
+}
+
+bool Confirm(QWidget *parent, const std::string &text)
+{
+    TMessageBoxSpec box;
+    box.title = QStringLiteral("Bestätigen");
+    box.text = QString::fromStdString(text);
+    box.icon = TMsgIcon::Question;
+    box.buttons = {QStringLiteral("&Ja"), QStringLiteral("&Nein")};
+    box.defaultButton = 0;
+    box.escapeButton = 1;
+    return Dialogs().MessageBox(parent, box) == 0;
+}
+
+QStringList FilterToQt(const QString &filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString text = parts[i];
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString &p : patterns) {
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
+        // Qt reads the patterns from the last pair of brackets, so the text's own bracket
+        // (which would say "*.*") gives way to the patterns.
+        const QString shown = QLatin1Char('(') + parts[i + 1].split(u';').join(u' ') + QLatin1Char(')');
+        if (text.endsWith(shown))
+            text.chop(shown.size());
+        out << text.trimmed() + QStringLiteral(" (") + patterns.join(u' ') + QLatin1Char(')');
+    }
+    return out;
+}
+
+TFileDialog::TFileDialog(Kind kind, QWidget *owner) : FKind(kind), FOwner(owner) {}
+
+bool TFileDialog::Execute()
+{
+    TFileDialogSpec spec;
+    spec.save = FKind == Kind::Save;
+    spec.nameFilters = FilterToQt(Filter);
+    spec.filterIndex = FilterIndex - 1;
+    spec.defaultSuffix = DefaultExt;
+    spec.fileName = FileName;
+    auto chosen = Dialogs().FileDialog(FOwner, spec);
+    if (!chosen)
+        return false;
+    FileName = *chosen;
+    return true;
+}

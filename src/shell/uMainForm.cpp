@@ -1,0 +1,131 @@
+#include "shell/uMainForm.h"
+
+#include "platform/AppPaths.h"
+#include "platform/ErrorBox.h"
+#include "platform/IniFile.h"
+#include "shell/Pictures.h"
+#include "shell/RegisterFileTypes.h"
+
+#include <QBitmap>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+
+TfMainForm *fMainForm = nullptr;
+
+namespace {
+
+QPixmap stretched(const QImage &image, QSize size)
+{
+    // Pixel for pixel, as a stretched bitmap: no smoothing that would add colours.
+    return QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+QPushButton *pictureButton(QWidget *parent, const QImage &image, const QString &name, QRect place)
+{
+    auto *b = new QPushButton(parent);
+    QPixmap glyph = QPixmap::fromImage(image);
+    // The colour of the bottom-left pixel is the glyph's transparent colour.
+    glyph.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
+    b->setIcon(glyph);
+    b->setIconSize(image.size());
+    b->setGeometry(place);
+    b->setAccessibleName(name);
+    b->setToolTip(name);
+    return b;
+}
+
+} // namespace
+
+TfMainForm::TfMainForm()
+{
+    setObjectName(QStringLiteral("fMainForm"));
+    setWindowTitle(QStringLiteral("Merkwerk"));
+    SetOuterSize(546, 375);
+    SetCentreOnFirstShow(true);
+
+    Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
+    Lektionenbearbeiten1 = Datei1->addAction(QStringLiteral("&Lektionen bearbeiten"));
+    Lektionenabfragen1 = Datei1->addAction(QStringLiteral("Lektionen &abfragen"));
+    N1 = Datei1->addSeparator();
+    Beenden1 = Datei1->addAction(QStringLiteral("&Beenden"));
+    Einstellungen1 = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
+    Abfrage1 = Einstellungen1->addAction(QStringLiteral("Trainer: &Abfrage..."));
+    Leerzeichen1 = Einstellungen1->addAction(QStringLiteral("Editor: &Leerzeichen am Ende entfernen"));
+    N2 = Einstellungen1->addSeparator();
+    Dateityp1 = Einstellungen1->addAction(QStringLiteral("merkwerk: &Dateityp registrieren"));
+    Dateityp1->setCheckable(true);
+
+    panelContent = new QWidget(Client());
+    panelContent->setGeometry(80, 16, 369, 249);
+    Image1 = new QLabel(panelContent);
+    Image1->setGeometry(104, 0, 145, 145);
+    Image1->setPixmap(stretched(LogoPicture(), Image1->size()));
+    Image1->setAccessibleName(QStringLiteral("Merkwerk"));
+    btnEdit = pictureButton(panelContent, EditPicture(), QStringLiteral("Lektionen bearbeiten"),
+                            QRect(0, 168, 113, 73));
+    btnTrain = pictureButton(panelContent, TrainPicture(), QStringLiteral("Lektionen abfragen"),
+                             QRect(240, 168, 121, 73));
+
+    ConnectHandler(Lektionenbearbeiten1, &QAction::triggered, this, &TfMainForm::btnEditClick);
+    ConnectHandler(Lektionenabfragen1, &QAction::triggered, this, &TfMainForm::btnTrainClick);
+    ConnectHandler(Beenden1, &QAction::triggered, this, &TfMainForm::Beenden1Click);
+    ConnectHandler(Dateityp1, &QAction::triggered, this, &TfMainForm::Dateityp1Click);
+    ConnectHandler(btnEdit, &QPushButton::clicked, this, &TfMainForm::btnEditClick);
+    ConnectHandler(btnTrain, &QPushButton::clicked, this, &TfMainForm::btnTrainClick);
+    // "Trainer: &Abfrage..." and "Editor: &Leerzeichen am Ende entfernen" carry no action.
+
+    HandlerGuard([this] { FormCreate(); });
+}
+
+void TfMainForm::FormCreate()
+{
+    Dateityp1->setChecked(TIniFile(SettingsFileName()).ReadBool("merkwerk", "dateityp", true));
+    if (Dateityp1->isChecked())
+        RegisterFileType(ExeFileName().string());
+    else
+        UnregisterFileType();
+}
+
+void TfMainForm::resizeEvent(QResizeEvent *event)
+{
+    TForm::resizeEvent(event);
+    HandlerGuard([this] { FormResize(); });
+}
+
+void TfMainForm::FormResize()
+{
+    // The outer size, frame and menu bar included, so the panel sits a little right of and
+    // below the middle of the client area. Division truncates toward zero.
+    const QSize outer = frameGeometry().size();
+    panelContent->move((outer.width() - panelContent->width()) / 2,
+                       (outer.height() - panelContent->height()) / 2);
+}
+
+void TfMainForm::btnEditClick()
+{
+    if (FEditor)
+        ShowFromCaller(this, FEditor);
+}
+
+void TfMainForm::btnTrainClick()
+{
+    if (FTrainer)
+        ShowFromCaller(this, FTrainer);
+}
+
+void TfMainForm::Dateityp1Click()
+{
+    // The action has already toggled its check mark, as the click's first step.
+    TIniFile(SettingsFileName()).WriteBool("merkwerk", "dateityp", Dateityp1->isChecked());
+    if (Dateityp1->isChecked())
+        RegisterFileType(ExeFileName().string());
+    else
+        UnregisterFileType();
+}
+
+void TfMainForm::Beenden1Click()
+{
+    close();
+}

@@ -1,0 +1,545 @@
+// The window layer: error box and guard, dialogs, controls, window behaviours, arguments.
+
+#include "ScriptedDialogs.h"
+
+#include "lessons/Errors.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/ErrorBox.h"
+#include "platform/Forms.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString accessibleName(QObject *o)
+{
+    return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
+}
+
+// Types text as a keyboard would, one key per character (QTest knows ASCII keys only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() ? 2 : 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
+        QApplication::sendEvent(w, &press);
+        i += n - 1;
+    }
+}
+
+} // namespace
+
+// --- error box and guard
+
+TEST(ErrorBox, TextEndsWithDotUnlessItEndsAtOrBelowDot)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Datei x kann nicht geöffnet werden", "Datei x kann nicht geöffnet werden."},
+        {"Fertig.", "Fertig."},
+        {"Der Index der Liste überschreitet das Maximum (3)",
+         "Der Index der Liste überschreitet das Maximum (3)"},
+        {"Achtung!", "Achtung!"},
+        {"a-", "a-"},        // '-' is below '.'
+        {"a/", "a/."},       // '/' is above
+        {"Größe", "Größe."}, // a UTF-8 letter's last byte is above '.'
+        {"", ""},
+    };
+    for (const auto &[message, shown] : cases)
+        EXPECT_EQ(ErrorBoxText(message), shown) << message;
+}
+
+TEST(ErrorBox, TitleFromExecutableName)
+{
+    const std::pair<std::string, QString> cases[] = {
+        {"/usr/bin/Merkwerk", "Merkwerk"},
+        {"/opt/MERKWERK.EXE", "Merkwerk"},
+        {"merk.werk.exe", "merk"},
+        {"/a.b/ÄRGER", QString::fromUtf8("Ärger")},
+        {"x", "x"},
+    };
+    for (const auto &[file, title] : cases)
+        EXPECT_EQ(TitleFromExeName(file), title) << file;
+    EXPECT_EQ(ApplicationTitle(), "platform_gui_tests"); // the first character keeps its case
+}
+
+TEST(ErrorBox, HandlerStopsAtFailingStepAndShowsBox)
+{
+    ScriptedDialogs dialogs;
+    dialogs.Answer("OK");
+    QPushButton button;
+    int steps = 0;
+    ConnectHandler(&button, &QPushButton::clicked, &button, [&] {
+        ++steps;
+        throw Exception("nach /x/vokabel.ini kann nicht geschrieben werden");
+        ++steps;
+    });
+    button.click();
+    EXPECT_EQ(steps, 1);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    const auto &box = dialogs.boxes[0];
+    EXPECT_EQ(box.title, "platform_gui_tests");
+    EXPECT_EQ(box.text, "nach /x/vokabel.ini kann nicht geschrieben werden.");
+    EXPECT_EQ(box.icon, TMsgIcon::Stop);
+    EXPECT_EQ(box.buttons, QStringList{"OK"});
+}
+
+// Raised inside Qt's own machinery, past any handler guard: a timer's private signal and an
+// object's event handler. The application object catches them.
+TEST(ErrorBox, NothingCrossesTheEventLoop)
+{
+    ScriptedDialogs dialogs;
+    dialogs.Answer("OK");
+    dialogs.Answer("OK");
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [] { throw EListError(7); });
+
+    class Throwing : public QObject {
+    protected:
+        void customEvent(QEvent *) override { throw EWriteError(); }
+    } receiver;
+
+    timer.start();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.boxes.size(), 1u, 5000);
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].text, QString::fromUtf8("Der Index der Liste überschreitet das Maximum (7)"));
+    EXPECT_EQ(dialogs.boxes[1].text, "Stream-Write-Fehler.");
+}
+
+TEST(ScriptedDialogs, UnexpectedBoxFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs dialogs;
+            ShowInformation(nullptr, "Fertig!");
+        },
+        "unexpected box");
+}
+
+// --- message boxes and file dialogs
+
+TEST(Dialogs, InformationAndConfirmation)
+{
+    ScriptedDialogs dialogs;
+    dialogs.Answer("OK");
+    dialogs.Answer("&Ja");
+    dialogs.Answer("&Nein");
+    ShowInformation(nullptr, "Fertig!\nDu hast");
+    EXPECT_TRUE(Confirm(nullptr, "Jetzt speichern?"));
+    EXPECT_FALSE(Confirm(nullptr, "Jetzt speichern?"));
+
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Information");
+    EXPECT_EQ(dialogs.boxes[0].text, "Fertig!\nDu hast");
+    EXPECT_EQ(dialogs.boxes[0].buttons, QStringList{"OK"});
+    const auto &yesNo = dialogs.boxes[1];
+    EXPECT_EQ(yesNo.title, QString::fromUtf8("Bestätigen"));
+    EXPECT_EQ(yesNo.icon, TMsgIcon::Question);
+    EXPECT_EQ(yesNo.buttons, (QStringList{"&Ja", "&Nein"}));
+    EXPECT_EQ(yesNo.defaultButton, 0);
+    EXPECT_EQ(yesNo.escapeButton, 1);
+}
+
+TEST(Dialogs, RealMessageBoxIsSetUpAsGiven)
+{
+    TMessageBoxSpec spec{
+        QString::fromUtf8("Bestätigen"), "Jetzt speichern?", TMsgIcon::Question, {"&Ja", "&Nein"}, 0, 1};
+    auto box = BuildMessageBox(nullptr, spec);
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Bestätigen"));
+    EXPECT_EQ(box->text(), "Jetzt speichern?");
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    ASSERT_EQ(box->buttons().size(), 2);
+    EXPECT_EQ(box->defaultButton()->text(), "&Ja");
+    EXPECT_EQ(box->escapeButton()->text(), "&Nein");
+
+    auto stop = BuildMessageBox(nullptr, {"Merkwerk", "x.", TMsgIcon::Stop, {"OK"}, 0, 0});
+    EXPECT_EQ(stop->icon(), QMessageBox::Critical);
+    EXPECT_EQ(stop->escapeButton()->text(), "OK");
+}
+
+TEST(Dialogs, LessonFileDialogs)
+{
+    EXPECT_EQ(FilterToQt(kLessonFileFilter), (QStringList{"Lektionsdateien (*.lek)", "Alle Dateien (*)"}));
+
+    ScriptedDialogs dialogs;
+    TFileDialog open(TFileDialog::Kind::Open, nullptr);
+    dialogs.ChooseFile(std::filesystem::path("/tmp/neu/wörter.lek"));
+    dialogs.ChooseFile(std::nullopt);
+    EXPECT_TRUE(open.Execute());
+    EXPECT_EQ(open.FileName, "/tmp/neu/wörter.lek");
+    EXPECT_FALSE(open.Execute()); // cancelled: the name stays
+    EXPECT_EQ(open.FileName, "/tmp/neu/wörter.lek");
+    ASSERT_EQ(dialogs.fileDialogs.size(), 2u);
+    EXPECT_FALSE(dialogs.fileDialogs[0].save);
+    EXPECT_TRUE(dialogs.fileDialogs[0].fileName.empty());
+    EXPECT_EQ(dialogs.fileDialogs[1].fileName, "/tmp/neu/wörter.lek"); // offered again
+
+    // The real dialog as the spec sets it up.
+    for (bool save : {false, true}) {
+        TFileDialogSpec spec{save, FilterToQt(kLessonFileFilter), 0, "lek", "/tmp/wörter.lek"};
+        auto fd = BuildFileDialog(nullptr, spec);
+        EXPECT_EQ(fd->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        EXPECT_EQ(fd->fileMode(), QFileDialog::AnyFile); // takes names that do not exist
+        EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(fd->nameFilters(), spec.nameFilters);
+        EXPECT_EQ(fd->selectedNameFilter(), "Lektionsdateien (*.lek)");
+        EXPECT_EQ(fd->defaultSuffix(), "lek");
+        EXPECT_EQ(fd->directory().absolutePath(), "/tmp");
+    }
+}
+
+// --- controls
+
+TEST(Memo, LinesAsTheClassLibraryCountsThem)
+{
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\r\n", {""}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\rc\r\n", {"a", "b", "c"}},
+        {"\xE4\x80", {"\xE4\x80"}},
+    };
+    TMemo memo;
+    for (const auto &[text, lines] : cases) {
+        memo.SetText(text);
+        std::vector<std::string> got;
+        for (int i = 0; i < memo.LineCount(); ++i)
+            got.push_back(memo.Line(i));
+        EXPECT_EQ(got, lines) << text;
+    }
+    memo.SetText("\xE4\x80");
+    EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("ä€"));
+}
+
+TEST(Memo, LineOperations)
+{
+    struct Case {
+        std::string before;
+        std::function<void(TMemo &)> op;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\nc", [](TMemo &m) { m.DeleteLine(1); }, "a\r\nc"},
+        {"a\r\nb", [](TMemo &m) { m.DeleteLine(1); }, "a\r\n"},
+        {"a\r\nb\r\n", [](TMemo &m) { m.DeleteLine(0); }, "b\r\n"},
+        {"a\r\nb", [](TMemo &m) { m.DeleteLine(2); }, "a\r\nb"},
+        {"a", [](TMemo &m) { m.DeleteLine(-1); }, "a"},
+        {"", [](TMemo &m) { m.AddLine("x"); }, "x\r\n"},
+        {"a", [](TMemo &m) { m.AddLine("x"); }, "a\r\nx"},
+        {"a\r\n", [](TMemo &m) { m.AddLine("x"); }, "a\r\nx\r\n"},
+        {"a  \r\nb", [](TMemo &m) { m.SetLine(0, "a"); }, "a\r\nb"},
+        {"old",
+         [](TMemo &m) {
+             m.SetLines({"a", "", "b"});
+         },
+         "a\r\n\r\nb\r\n"},
+        {"old", [](TMemo &m) { m.SetLines({}); }, ""},
+    };
+    for (const auto &c : cases) {
+        TMemo memo;
+        memo.SetText(c.before);
+        c.op(memo);
+        EXPECT_EQ(memo.Text(), c.after) << c.before;
+    }
+}
+
+TEST(Memo, CaretCountsLineBreakAsTwo)
+{
+    TMemo memo;
+    memo.SetText("ab\r\ncd");
+    memo.SetSelStart(4); // before "c"
+    EXPECT_EQ(memo.textCursor().position(), 3);
+    EXPECT_EQ(memo.SelStart(), 4);
+    memo.SetSelStart(99);
+    EXPECT_EQ(memo.SelStart(), 6);
+    memo.SetSelStart(-3);
+    EXPECT_EQ(memo.SelStart(), 0);
+
+    TEdit edit;
+    edit.SetText("abc");
+    edit.SetSelStart(7);
+    EXPECT_EQ(edit.SelStart(), 3);
+    edit.setSelection(1, 1);
+    EXPECT_EQ(edit.SelStart(), 1);
+}
+
+TEST(Controls, ChangeRunsOnlyWhenTheTextDiffers)
+{
+    TEdit edit;
+    TMemo memo;
+    QSignalSpy editChanges(&edit, &TEdit::Change);
+    QSignalSpy memoChanges(&memo, &TMemo::Change);
+
+    edit.SetText("abc");
+    edit.SetText("abc");
+    memo.SetText("a\r\nb");
+    memo.SetText("a\nb");
+    memo.setPlainText("a\nb"); // Qt's own call reports a change for the same text
+    memo.SetLines({"a", "b"});
+    memo.SetLines({"a", "b"});
+    EXPECT_EQ(editChanges.count(), 1);
+    EXPECT_EQ(memoChanges.count(), 2); // "a\nb", then "a\nb\n"
+
+    edit.SetText("");
+    memo.DeleteLine(0);
+    EXPECT_EQ(editChanges.count(), 2);
+    EXPECT_EQ(memoChanges.count(), 3);
+}
+
+TEST(Controls, TypedAndPastedTextArrivesInWindows1252)
+{
+    TEdit edit;
+    TMemo memo;
+    typeText(&edit, QString::fromUtf8("a\u03A9\u20AC"));
+    EXPECT_EQ(edit.Text(), "a?\x80");
+    EXPECT_EQ(edit.text(), QString::fromUtf8("a?€"));
+    typeText(&memo, QString::fromUtf8("\u0101x\U0001F600"));
+    EXPECT_EQ(memo.Text(), "?x?");
+
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\u6F22\U0001F600\xC3\xA4"));
+    edit.clear();
+    edit.paste();
+    memo.clear();
+    memo.paste();
+    EXPECT_EQ(edit.Text(), "??\xE4");
+    EXPECT_EQ(memo.Text(), "??\xE4");
+}
+
+TEST(Controls, RadioGroupIndexIsClamped)
+{
+    TRadioGroup group("Richtung");
+    group.SetItems({"a", "b", "c"});
+    EXPECT_EQ(group.ItemIndex(), -1);
+    const std::pair<int, int> cases[] = {{1, 1}, {7, 2}, {-1, -1}, {2, 2}, {-5, -1}, {0, 0}};
+    for (const auto &[set, got] : cases) {
+        group.SetItemIndex(set);
+        EXPECT_EQ(group.ItemIndex(), got) << set;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(group.Button(i)->isChecked(), i == got) << set;
+    }
+    QSignalSpy clicks(&group, &TRadioGroup::Click);
+    group.Button(2)->click();
+    EXPECT_EQ(group.ItemIndex(), 2);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(Controls, StatusBarPanelsAndLight)
+{
+    TForm form;
+    auto *bar = new TStatusBar({50, 150});
+    form.setStatusBar(bar);
+    form.resize(640, 460);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(bar->PanelCount(), 3);
+    EXPECT_EQ(bar->Panel(0)->width(), 50);
+    EXPECT_EQ(bar->Panel(1)->width(), 150);
+    const int rest = bar->Panel(2)->width();
+    EXPECT_GT(rest, 300);
+    form.resize(800, 460);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->Panel(1)->width(), 150);
+    EXPECT_EQ(bar->Panel(2)->width(), rest + 160);
+
+    bar->SetPanelText(1, "3 von 4 \x80");
+    EXPECT_EQ(bar->PanelText(1), "3 von 4 \x80");
+    EXPECT_EQ(accessibleName(bar->Panel(1)), QString::fromUtf8("3 von 4 €"));
+
+    TShape light(form.Client());
+    EXPECT_EQ(light.BrushColor(), QColor(Qt::white));
+    light.SetBrushColor(QColor(255, 255, 0));
+    EXPECT_EQ(light.accessibleDescription(), "#ffff00");
+}
+
+TEST(Controls, AccessibleNamesFromCaptions)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"&Datei", "Datei"}, {"Lektionen &abfragen", "Lektionen abfragen"}, {"A && B", "A & B"}, {"x&", "x"}};
+    for (const auto &[caption, name] : cases)
+        EXPECT_EQ(StripAccel(caption), name) << caption.toStdString();
+
+    TForm form;
+    auto *label = new QLabel("&Vokabel:", form.Client());
+    auto *edit = new TEdit(form.Client());
+    LabelFor(label, edit);
+    auto *button = new QPushButton("&hinzufügen", form.Client());
+    EXPECT_EQ(label->buddy(), edit);
+    EXPECT_EQ(accessibleName(edit), "Vokabel:");
+    EXPECT_EQ(accessibleName(button), QString::fromUtf8("hinzufügen"));
+}
+
+// --- windows
+
+class KeyForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        edit = new TEdit(form.Client());
+        memo = new TMemo(form.Client());
+        list = new QListWidget(form.Client());
+        list->addItem("x");
+        list->setCurrentRow(0);
+        ok = add("OK");
+        cancel1 = add("Abbrechen");
+        cancel2 = add("Leeren");
+        other = add("Andere");
+        form.SetDefaultButton(ok);
+        form.AddCancelButton(cancel1);
+        form.AddCancelButton(cancel2);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    QPushButton *add(const char *caption)
+    {
+        auto *b = new QPushButton(caption, form.Client());
+        QObject::connect(b, &QPushButton::clicked, [this, caption] { pressed += caption; });
+        return b;
+    }
+    void key(QWidget *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        w->setFocus();
+        QTest::keyClick(w, static_cast<Qt::Key>(k), mods);
+    }
+    TForm form;
+    TEdit *edit;
+    TMemo *memo;
+    QListWidget *list;
+    QPushButton *ok, *cancel1, *cancel2, *other;
+    std::string pressed;
+};
+
+TEST_F(KeyForm, EnterAndEscape)
+{
+    cancel1->setEnabled(false); // Esc goes on to the next cancel button
+    struct Case {
+        QWidget *target;
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::string pressed;
+    };
+    const Case cases[] = {
+        {edit, Qt::Key_Return, Qt::NoModifier, "OK"},      {edit, Qt::Key_Enter, Qt::KeypadModifier, "OK"},
+        {list, Qt::Key_Return, Qt::NoModifier, "OK"},      {memo, Qt::Key_Return, Qt::NoModifier, ""},
+        {edit, Qt::Key_Escape, Qt::NoModifier, "Leeren"},  {memo, Qt::Key_Escape, Qt::NoModifier, "Leeren"},
+        {other, Qt::Key_Return, Qt::NoModifier, "Andere"}, {edit, Qt::Key_Return, Qt::ShiftModifier, ""},
+    };
+    for (const auto &c : cases) {
+        pressed.clear();
+        key(c.target, c.key, c.mods);
+        EXPECT_EQ(pressed, c.pressed) << c.target->metaObject()->className() << " " << c.key;
+    }
+    EXPECT_EQ(memo->Text(), "\r\n"); // Enter in the memo started a new line
+
+    ok->setEnabled(false);
+    pressed.clear();
+    key(edit, Qt::Key_Return);
+    EXPECT_EQ(pressed, "");
+}
+
+TEST(Forms, DialogDisablesTheWindowBelowWhileVisible)
+{
+    TForm below, dialog;
+    dialog.DisableWhileShown(&below);
+    below.show();
+    dialog.show();
+    EXPECT_FALSE(below.isEnabled());
+    EXPECT_TRUE(dialog.isEnabled());
+    dialog.close();
+    EXPECT_TRUE(below.isEnabled());
+    dialog.show();
+    dialog.hide();
+    EXPECT_TRUE(below.isEnabled());
+}
+
+TEST(Forms, CentredOnFirstShowOnlyAndTopmost)
+{
+    TForm form;
+    form.SetCentreOnFirstShow(true);
+    form.SetOuterSize(300, 200);
+    form.show();
+    const QRect screen = form.screen()->geometry();
+    EXPECT_EQ(form.frameGeometry(), QRect(screen.x() + (screen.width() - 300) / 2,
+                                          screen.y() + (screen.height() - 200) / 2, 300, 200));
+    const QSize inner = form.size();
+    form.move(10, 20);
+    form.hide();
+    form.show();
+    EXPECT_EQ(form.pos(), QPoint(10, 20));
+
+    form.ShowTopmost();
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.pos(), QPoint(10, 20));
+    EXPECT_EQ(form.size(), inner);
+}
+
+TEST(Forms, CallerShownAgainWhenTheLargeWindowCloses)
+{
+    TForm caller;
+    TCallerForm target;
+    QSignalSpy closed(&target, &TForm::Closed);
+    caller.show();
+    ShowFromCaller(&caller, &target);
+    EXPECT_FALSE(caller.isVisible());
+    EXPECT_EQ(target.FCaller, &caller);
+    EXPECT_TRUE(target.isVisible());
+    EXPECT_TRUE(target.windowState() & Qt::WindowMaximized);
+    target.close();
+    EXPECT_TRUE(caller.isVisible());
+    EXPECT_FALSE(target.isVisible());
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(Forms, FailingCloseHandlerKeepsTheWindowOpen)
+{
+    class Failing : public TForm {
+    protected:
+        void FormClose() override { throw Exception("kaputt"); }
+    } form;
+    ScriptedDialogs dialogs;
+    dialogs.Answer("OK");
+    form.show();
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "kaputt.");
+}
+
+// --- arguments
+
+TEST(Arguments, FirstArgumentAsGivenBeforeQtTakesItsOptions)
+{
+    // The test main starts the application with "-style fusion", which Qt takes out.
+    EXPECT_EQ(ParamStr(1), "-style");
+    EXPECT_EQ(ParamStr(2), "fusion");
+    EXPECT_FALSE(QCoreApplication::arguments().contains("-style"));
+    EXPECT_EQ(ParamStr(99), "");
+
+    const char *argv[] = {"merkwerk", "/tmp/a b.lek"};
+    CaptureArguments(2, argv);
+    EXPECT_EQ(ParamCount(), 1);
+    EXPECT_EQ(ParamStr(1), "/tmp/a b.lek");
+}

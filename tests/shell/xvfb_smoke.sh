@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Starts the built program on a real X server (Xvfb), waits until its window "Merkwerk" is
+# shown, ends it as a user would (menu "&Datei", "&Beenden", by keyboard), and checks that it
+# exited with status 0. The executable runs from a copy in a temporary folder, and HOME and the
+# XDG folders point there too, so its settings file and registration land there.
+# Usage: xvfb_smoke.sh path/to/Merkwerk
+set -euo pipefail
+
+exe=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/prog" "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache"
+cp "$exe" "$tmp/prog/Merkwerk"
+export HOME=$tmp/home XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
+export XDG_RUNTIME_DIR=$tmp/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+# In a sanitizer build: a buffer the system's D-Bus library never frees is no leak of ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$tmp/prog/Merkwerk" <<'INNER'
+set -u
+"$1" &
+pid=$!
+fail() { echo "xvfb_smoke: $*" >&2; kill "$pid" 2>/dev/null; exit 1; }
+
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Merkwerk$' | head -n 1)
+[ -n "$wid" ] || fail "no window titled Merkwerk within 20 s"
+echo "xvfb_smoke: window $wid shown: $(xdotool getwindowname "$wid")"
+
+xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+sleep 0.5
+xdotool key alt+d
+sleep 0.5
+xdotool key b
+
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 20 s after Beenden"
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || fail "exit status $rc"
+echo "xvfb_smoke: exited with status 0"
+INNER
+
+# The start registered the file type for the copy that ran.
+store=$XDG_DATA_HOME/merkwerk/registry.reg
+grep -qF "$tmp/prog/Merkwerk" "$store" || { echo "xvfb_smoke: registration does not name $tmp/prog/Merkwerk" >&2; exit 1; }
+echo "xvfb_smoke: registration points at the copy that ran"
