@@ -1,0 +1,187 @@
+// The quiz settings dialog: loading with defaults and clamping, the three buttons, the
+// close box, the trainer window kept disabled, and a settings file that cannot be written.
+
+#include "../platform/TempDir.h"
+#include "ScriptedDialogs.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Controls.h"
+#include "trainer/uSettings.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetExeDirForTests(dir.path()); }
+    void TearDown() override { SetExeDirForTests({}); }
+
+    struct Values {
+        int richtung;
+        int reihenfolge;
+        bool fehler;
+        bool bemerkung;
+        bool operator==(const Values &) const = default;
+    };
+    static Values valuesOf(const TfSettings &s)
+    {
+        return {s.radioRichtung->ItemIndex(), s.radioReihenfolge->ItemIndex(), s.chkFehler->isChecked(),
+                s.chkBemerkung->isChecked()};
+    }
+
+    TempDir dir;
+    fs::path ini = dir.path() / "vokabel.ini";
+    QWidget trainer;
+    ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(SettingsDialogTest, WindowAndControls)
+{
+    TfSettings s;
+    EXPECT_EQ(s.windowTitle(), "Einstellungen");
+    EXPECT_EQ(s.radioRichtung->title(), "Richtung:");
+    ASSERT_EQ(s.radioRichtung->Count(), 3);
+    EXPECT_EQ(s.radioRichtung->Button(0)->text(), "Vokabel -> Bedeutungen");
+    EXPECT_EQ(s.radioRichtung->Button(1)->text(), "Bedeutungen -> Vokabel");
+    EXPECT_EQ(s.radioRichtung->Button(2)->text(), QString::fromUtf8("Zufällig"));
+    EXPECT_EQ(s.radioReihenfolge->title(), "Reihenfolge:");
+    ASSERT_EQ(s.radioReihenfolge->Count(), 2);
+    EXPECT_EQ(s.radioReihenfolge->Button(0)->text(), QString::fromUtf8("Zufällig"));
+    EXPECT_EQ(s.radioReihenfolge->Button(1)->text(), "wie eingegeben");
+    EXPECT_EQ(s.GroupBox1->title(), "Fehlerreaktion:");
+    EXPECT_EQ(s.chkFehler->text(), "falsche Vokabeln wiederholen");
+    EXPECT_EQ(s.GroupBox2->title(), "Sonstiges:");
+    EXPECT_EQ(s.chkBemerkung->text(), "Bemerkung sofort anzeigen");
+    EXPECT_EQ(s.Button1->text(), "&Grundeinstellungen");
+    EXPECT_EQ(s.Button2->text(), "&OK");
+    EXPECT_EQ(s.Button3->text(), "&Abbrechen");
+    EXPECT_EQ(s.radioRichtung->geometry(), QRect(0, 0, 185, 105));
+    EXPECT_EQ(s.radioReihenfolge->geometry(), QRect(192, 0, 161, 105));
+    EXPECT_EQ(s.GroupBox1->geometry(), QRect(0, 112, 353, 41));
+    EXPECT_EQ(s.chkFehler->geometry(), QRect(8, 16, 169, 17));
+    EXPECT_EQ(s.Button1->geometry(), QRect(56, 224, 99, 25));
+    EXPECT_EQ(s.Button2->geometry(), QRect(192, 224, 75, 25));
+    EXPECT_EQ(s.Button3->geometry(), QRect(272, 224, 75, 25));
+    EXPECT_EQ(s.GroupBox2->geometry(), QRect(0, 160, 353, 49));
+    EXPECT_EQ(s.chkBemerkung->geometry(), QRect(8, 16, 153, 17));
+
+    // Tab order from the first direction button on.
+    const std::vector<QWidget *> expected = {
+        s.radioReihenfolge->Button(0), s.chkFehler, s.Button1, s.Button2, s.Button3, s.chkBemerkung};
+    QWidget *w = s.radioRichtung->Button(0);
+    for (QWidget *next : expected) {
+        w = w->nextInFocusChain();
+        while (w && w->focusPolicy() == Qt::NoFocus)
+            w = w->nextInFocusChain();
+        EXPECT_EQ(w, next) << next->accessibleName().toStdString();
+    }
+}
+
+TEST_F(SettingsDialogTest, LoadsDefaultsAndClampsStoredValues)
+{
+    struct Case {
+        const char *file;
+        Values expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, {2, 0, true, true}},
+        {"[trainer]\r\nrichtung=0\r\nreihenfolge=1\r\nfehler=0\r\nbemerkung=0\r\n", {0, 1, false, false}},
+        {"[trainer]\r\nrichtung=7\r\nreihenfolge=5\r\n", {2, 1, true, true}},
+        {"[trainer]\r\nrichtung=-1\r\nreihenfolge=-9\r\nfehler=nein\r\nbemerkung=2\r\n",
+         {-1, -1, true, true}},
+        {"[trainer]\r\nrichtung=0x1\r\nreihenfolge=\r\n", {1, 0, true, true}},
+    };
+    for (const auto &c : cases) {
+        fs::remove(ini);
+        if (c.file)
+            writeBytes(ini, c.file);
+        TfSettings s;
+        EXPECT_EQ(valuesOf(s), c.expected) << (c.file ? c.file : "no file");
+        EXPECT_EQ(s.radioRichtung->Button(0)->isChecked(), c.expected.richtung == 0);
+        EXPECT_EQ(fs::exists(ini), c.file != nullptr); // reading never creates the file
+    }
+}
+
+TEST_F(SettingsDialogTest, OkWritesTheFourKeysInOrderAndCloses)
+{
+    TfSettings s;
+    s.SetTrainer(&trainer);
+    trainer.show();
+    s.show();
+    EXPECT_FALSE(trainer.isEnabled());
+
+    s.Button2->click();
+    EXPECT_EQ(readBytes(ini), "[trainer]\r\nrichtung=2\r\nreihenfolge=0\r\nfehler=1\r\nbemerkung=1\r\n");
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_TRUE(trainer.isEnabled());
+
+    // A group without a selection is written as -1; the values stay for the next opening.
+    writeBytes(ini, "[trainer]\r\nrichtung=-3\r\n");
+    TfSettings t;
+    t.radioReihenfolge->Button(1)->click();
+    t.chkBemerkung->setChecked(false);
+    t.show();
+    t.Button2->click();
+    EXPECT_EQ(readBytes(ini), "[trainer]\r\nrichtung=-1\r\nreihenfolge=1\r\nfehler=1\r\nbemerkung=0\r\n");
+    t.show();
+    EXPECT_EQ(valuesOf(t), (Values{-1, 1, true, false}));
+}
+
+TEST_F(SettingsDialogTest, CancelAndCloseBoxKeepValuesWithoutWriting)
+{
+    writeBytes(ini, "[trainer]\r\nrichtung=0\r\nreihenfolge=1\r\nfehler=0\r\nbemerkung=0\r\n");
+    const std::string before = readBytes(ini);
+    TfSettings s;
+    s.SetTrainer(&trainer);
+
+    s.show();
+    s.Button1->click(); // "&Grundeinstellungen" writes nothing and keeps the dialog open
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_EQ(valuesOf(s), (Values{2, 0, true, true}));
+    s.Button3->click();
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_TRUE(trainer.isEnabled());
+    EXPECT_EQ(valuesOf(s), (Values{2, 0, true, true}));
+    EXPECT_EQ(readBytes(ini), before);
+
+    s.show();
+    EXPECT_FALSE(trainer.isEnabled());
+    s.radioRichtung->Button(1)->click();
+    s.close(); // the close box
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_TRUE(trainer.isEnabled());
+    EXPECT_EQ(s.Richtung(), 1);
+    EXPECT_EQ(readBytes(ini), before);
+}
+
+TEST_F(SettingsDialogTest, ReadOnlySettingsFileKeepsTheDialogOpen)
+{
+    writeBytes(ini, "[merkwerk]\r\ndateityp=0\r\n");
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    TfSettings s;
+    s.SetTrainer(&trainer);
+    s.show();
+    dialogs.Answer("OK");
+    s.Button2->click();
+
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text.toStdString(),
+              "nach " + ini.string() + " kann nicht geschrieben werden.");
+    EXPECT_EQ(dialogs.boxes[0].icon, TMsgIcon::Stop);
+    EXPECT_EQ(dialogs.boxes[0].buttons, QStringList{"OK"});
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_FALSE(trainer.isEnabled());
+    EXPECT_EQ(readBytes(ini), "[merkwerk]\r\ndateityp=0\r\n");
+
+    s.Button3->click();
+    EXPECT_TRUE(trainer.isEnabled());
+}
