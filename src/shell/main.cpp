@@ -3,6 +3,7 @@
 
 #include "platform/Application.h"
 #include "shell/uMainForm.h"
+#include "trainer/uSettings.h"
 
 #include <memory>
 
@@ -14,15 +15,20 @@ int main(int argc, char **argv)
     // the error box and the next window is still created.
     auto mainForm = std::make_unique<TfMainForm>();
     fMainForm = mainForm.get();
-    // The other windows join here, in this order: fEditor, fChoose, fEditName, fTrainer,
-    // fSettings, fLexikon, fChoose2. Then the main window is handed the two it leads to:
+    // fEditor, fChoose, fEditName and fTrainer join here, in this order.
+    auto settings = std::make_unique<TfSettings>();
+    fSettings = settings.get();
+    // fLexikon and fChoose2 join here. Then the main window is handed the two it leads to:
     //   fMainForm->SetEditor(fEditor);
     //   fMainForm->SetTrainer(fTrainer);
+    // and the dialogs the window they keep disabled: fSettings->SetTrainer(fTrainer).
 
     QObject::connect(fMainForm, &TForm::Closed, &app, [] { QCoreApplication::exit(0); });
     fMainForm->show();
     const int result = TApplication::exec();
     // The windows go in reverse order of their creation, before the application object.
+    settings.reset();
+    fSettings = nullptr;
     mainForm.reset();
     fMainForm = nullptr;
     return result;
