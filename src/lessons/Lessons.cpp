@@ -3,6 +3,9 @@
 #include "lessons/Errors.h"
 #include "lessons/TextFile.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -16,12 +19,6 @@ template <class List> void CheckIndex(const List &list, int index, bool endAllow
     const auto count = static_cast<long long>(list.size());
     if (index < 0 || index > count || (index == count && !endAllowed))
         throw EListError(index);
-}
-
-// A plain substring test on bytes; an empty text matches nothing.
-bool Contains(std::string_view haystack, std::string_view text)
-{
-    return !text.empty() && haystack.find(text) != std::string_view::npos;
 }
 
 char *Put(char *out, std::string_view s)
@@ -41,35 +38,168 @@ char *PutLineEnd(char *out)
 // "L: W - M1 | M2", or "L: W" for an entry without meanings.
 std::string ResultLine(const std::string &lessonName, const TVocabel &entry)
 {
-    const std::string_view word = entry.GetVokabelView();
-    const std::vector<std::string> &meanings = entry.GetBedeutungen();
-    std::size_t size = lessonName.size() + 2 + word.size();
-    for (const std::string &m : meanings)
-        size += 3 + m.size();
     std::string line;
-    line.reserve(size);
-    line.append(lessonName).append(": ").append(word);
-    const char *separator = " - ";
-    for (const std::string &m : meanings) {
-        line.append(separator, 3).append(m);
-        separator = " | ";
-    }
+    line.reserve(lessonName.size() + 2 + entry.LineSize() + 16);
+    line.append(lessonName).append(": ").append(entry.VokabelView());
+    entry.AppendBedeutungen(line, " - ", " | ");
     return line;
 }
 
 } // namespace
 
+// ---- TSearchText
+
+TSearchText::TSearchText(std::string_view text)
+    : FText(text), FHoldsCaret(text.find('^') != std::string_view::npos)
+{}
+
+// Haystacks are short words and meanings: a plain loop beats a call per entry.
+inline bool TSearchText::FoundIn(std::string_view s) const
+{
+    const std::size_t n = FText.size();
+    if (n == 0 || s.size() < n)
+        return false;
+    const char first = FText[0];
+    const char *const text = FText.data();
+    const char *p = s.data();
+    for (const char *const last = p + (s.size() - n); p <= last; ++p) {
+        if (*p == first && std::memcmp(p + 1, text + 1, n - 1) == 0)
+            return true;
+    }
+    return false;
+}
+
+// ---- TVocabel::TLine
+
+const char *TVocabel::TLine::Data() const
+{
+    if (!OnHeap())
+        return FBytes;
+    const char *heap;
+    std::memcpy(&heap, FBytes, sizeof heap);
+    return heap;
+}
+
+void TVocabel::TLine::Release()
+{
+    if (OnHeap())
+        delete[] Data();
+    FSize = 0;
+}
+
+char *TVocabel::TLine::Reset(std::size_t size)
+{
+    Release();
+    if (size <= inlineSize) {
+        FSize = static_cast<std::uint32_t>(size);
+        return FBytes;
+    }
+    char *heap = new char[size];
+    std::memcpy(FBytes, &heap, sizeof heap);
+    FSize = static_cast<std::uint32_t>(size);
+    return heap;
+}
+
+void TVocabel::TLine::Assign(std::string_view line, std::size_t wordEnd, std::size_t remarkStart)
+{
+    if (!line.empty())
+        std::memcpy(Reset(line.size()), line.data(), line.size());
+    else
+        Reset(0);
+    FWordEnd = static_cast<std::uint32_t>(wordEnd);
+    FRemarkStart = static_cast<std::uint32_t>(remarkStart);
+}
+
 // ---- TVocabel
+
+bool TVocabel::PackLine(std::string_view line)
+{
+    // The recomposed line is at most one byte longer ("^" in front of a line without one).
+    if (line.size() >= UINT32_MAX)
+        return false;
+    // Lines are short: the library's vectorised byte searches beat a loop over every byte.
+    constexpr std::size_t none = std::string_view::npos;
+    const char *const data = line.data();
+    const auto *firstPtr =
+        static_cast<const char *>(line.empty() ? nullptr : std::memchr(data, '^', line.size()));
+    const std::size_t first = firstPtr ? static_cast<std::size_t>(firstPtr - data) : none;
+    std::size_t lastCaret = first;
+    bool doubled = false;
+    if (firstPtr) {
+        const std::size_t tail = line.size() - first;
+        lastCaret =
+            static_cast<std::size_t>(static_cast<const char *>(::memrchr(firstPtr, '^', tail)) - data);
+        doubled = lastCaret > first && ::memmem(firstPtr, lastCaret - first + 1, "^^", 2) != nullptr;
+    }
+    if (first == none) {
+        char *out = FLine.Reset(line.size() + 1);
+        *out = '^';
+        Put(out + 1, line);
+        FLine.FWordEnd = 0;
+        FLine.FRemarkStart = 1;
+        return true;
+    }
+    if (!doubled) {
+        FLine.Assign(line, first, lastCaret + 1); // the usual case: the line is as it is written
+        return true;
+    }
+    // Two "^" in a row give an empty piece, which is no meaning: drop one "^" of each pair.
+    std::size_t size = line.size();
+    for (std::size_t i = first + 1; i <= lastCaret; ++i) {
+        if (line[i] == '^' && line[i - 1] == '^')
+            --size;
+    }
+    char *const begin = FLine.Reset(size);
+    char *out = Put(begin, line.substr(0, first + 1));
+    for (std::size_t i = first + 1; i <= lastCaret; ++i) {
+        if (line[i] != '^' || line[i - 1] != '^')
+            *out++ = line[i];
+    }
+    FLine.FRemarkStart = static_cast<std::uint32_t>(out - begin);
+    Put(out, line.substr(lastCaret + 1));
+    FLine.FWordEnd = static_cast<std::uint32_t>(first);
+    return true;
+}
+
+std::string_view TVocabel::PackedBedeutungen() const
+{
+    // Each meaning followed by its "^".
+    return FLine.View().substr(FLine.FWordEnd + 1, FLine.FRemarkStart - FLine.FWordEnd - 1);
+}
+
+TVocabel::TFields &TVocabel::Fields() const
+{
+    if (!FFields) {
+        auto fields = std::make_unique<TFields>();
+        const std::string_view line = FLine.View();
+        fields->FVokabel.assign(line.substr(0, FLine.FWordEnd));
+        const std::string_view meanings = PackedBedeutungen();
+        fields->FBedeutungen.reserve(
+            static_cast<std::size_t>(std::count(meanings.begin(), meanings.end(), '^')));
+        for (std::size_t start = 0, caret; (caret = meanings.find('^', start)) != std::string_view::npos;
+             start = caret + 1)
+            fields->FBedeutungen.emplace_back(meanings.substr(start, caret - start));
+        fields->FBemerkung.assign(line.substr(FLine.FRemarkStart));
+        FFields = std::move(fields);
+    }
+    return *FFields;
+}
+
+void TVocabel::SetVokabel(const std::string &s)
+{
+    Fields().FVokabel = s;
+}
 
 void TVocabel::SetBedeutungen(const std::vector<std::string> &list)
 {
-    if (&list == &FBedeutungen) {
+    std::vector<std::string> &meanings = Fields().FBedeutungen;
+    if (&list == &meanings) {
         // Given its own list: emptying first would lose what is to be kept.
         const std::vector<std::string> copy = list;
         SetBedeutungen(copy);
         return;
     }
-    FBedeutungen.clear();
+    meanings.clear();
     for (const std::string &s : list)
         AddBedeutung(s);
 }
@@ -77,43 +207,82 @@ void TVocabel::SetBedeutungen(const std::vector<std::string> &list)
 void TVocabel::AddBedeutung(const std::string &s)
 {
     if (!s.empty())
-        FBedeutungen.push_back(s);
+        Fields().FBedeutungen.push_back(s);
 }
 
 void TVocabel::SetBemerkung(const std::string &s)
 {
-    AssignBemerkung(s);
+    Fields().FBemerkung = s;
 }
 
-void TVocabel::AssignBemerkung(std::string_view s)
+const std::vector<std::string> &TVocabel::GetBedeutungen() const
 {
-    if (FTail)
-        FTail->FBemerkung.assign(s);
-    else if (!s.empty())
-        FTail.reset(new TTail{std::string(s)});
+    return Fields().FBedeutungen;
+}
+
+std::string TVocabel::GetBemerkung() const
+{
+    return FFields ? FFields->FBemerkung : std::string(FLine.View().substr(FLine.FRemarkStart));
+}
+
+std::string_view TVocabel::VokabelView() const
+{
+    return FFields ? std::string_view(FFields->FVokabel) : FLine.View().substr(0, FLine.FWordEnd);
+}
+
+bool TVocabel::BedeutungContains(const TSearchText &text) const
+{
+    if (!FFields) {
+        // A text without "^" found among the meanings lies within one of them, and no meaning
+        // read from a line holds "^".
+        return !text.HoldsCaret() && text.FoundIn(PackedBedeutungen());
+    }
+    for (const std::string &m : FFields->FBedeutungen) {
+        if (text.FoundIn(m))
+            return true;
+    }
+    return false;
+}
+
+void TVocabel::AppendBedeutungen(std::string &out, std::string_view first, std::string_view between) const
+{
+    std::string_view separator = first;
+    const auto add = [&](std::string_view m) {
+        out.append(separator).append(m);
+        separator = between;
+    };
+    if (FFields) {
+        for (const std::string &m : FFields->FBedeutungen)
+            add(m);
+        return;
+    }
+    const std::string_view meanings = PackedBedeutungen();
+    for (std::size_t start = 0, caret; (caret = meanings.find('^', start)) != std::string_view::npos;
+         start = caret + 1)
+        add(meanings.substr(start, caret - start));
 }
 
 std::size_t TVocabel::LineSize() const
 {
-    std::size_t size = FVokabel.size() + 1;
-    for (const std::string &m : FBedeutungen)
+    if (!FFields)
+        return FLine.View().size();
+    std::size_t size = FFields->FVokabel.size() + 1 + FFields->FBemerkung.size();
+    for (const std::string &m : FFields->FBedeutungen)
         size += m.size() + 1;
-    if (FTail)
-        size += FTail->FBemerkung.size();
     return size;
 }
 
 char *TVocabel::PutLine(char *out) const
 {
-    out = Put(out, FVokabel);
+    if (!FFields)
+        return Put(out, FLine.View());
+    out = Put(out, FFields->FVokabel);
     *out++ = '^';
-    for (const std::string &m : FBedeutungen) {
+    for (const std::string &m : FFields->FBedeutungen) {
         out = Put(out, m);
         *out++ = '^';
     }
-    if (FTail)
-        out = Put(out, FTail->FBemerkung);
-    return out;
+    return Put(out, FFields->FBemerkung);
 }
 
 std::string TVocabel::BuildLine() const
@@ -125,47 +294,49 @@ std::string TVocabel::BuildLine() const
 
 std::string TVocabel::GetLine()
 {
-    if (!FTail)
-        FTail = std::make_unique<TTail>();
-    FTail->FLine = BuildLine();
-    return FTail->FLine;
+    if (FFields) {
+        // The fields may hold "^", so the places in the cache mean nothing: it is only a cache.
+        const std::string line = BuildLine();
+        FLine.Assign(line, 0, 1);
+        return line;
+    }
+    return std::string(FLine.View());
 }
 
 std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line)
 {
     auto entry = std::make_shared<TVocabel>();
-    entry->ReadLine(line);
+    if (!entry->PackLine(line))
+        entry->ReadLineIntoFields(line);
     return entry;
 }
 
-void TVocabel::ReadLine(std::string_view line)
+void TVocabel::SetLine(const std::string &line)
 {
+    // Only an entry without meanings can take the line as it is; otherwise the meanings read
+    // are added to those held.
+    const bool packedWithoutMeanings = !FFields && FLine.FRemarkStart == FLine.FWordEnd + 1;
+    if (!packedWithoutMeanings || !PackLine(line))
+        ReadLineIntoFields(line);
+}
+
+void TVocabel::ReadLineIntoFields(std::string_view line)
+{
+    TFields &fields = Fields();
     const std::size_t first = line.find('^');
     if (first == std::string_view::npos) {
-        FVokabel.clear();
-        AssignBemerkung(line);
+        fields.FVokabel.clear();
+        fields.FBemerkung.assign(line);
         return;
     }
-    FVokabel.assign(line.substr(0, first));
+    fields.FVokabel.assign(line.substr(0, first));
     std::string_view rest = line.substr(first + 1);
-
-    // Count the meanings first so that the list is allocated once, at its final size.
-    std::size_t count = 0;
-    std::size_t lastCaret = std::string_view::npos;
-    for (std::size_t start = 0, caret; (caret = rest.find('^', start)) != std::string_view::npos;
-         start = caret + 1) {
-        count += caret > start ? 1 : 0; // two "^" in a row give an empty piece: no meaning
-        lastCaret = caret;
+    for (std::size_t caret; (caret = rest.find('^')) != std::string_view::npos;
+         rest = rest.substr(caret + 1)) {
+        if (caret > 0) // two "^" in a row give an empty piece: no meaning
+            fields.FBedeutungen.emplace_back(rest.substr(0, caret));
     }
-    if (count > 0) {
-        FBedeutungen.reserve(FBedeutungen.size() + count);
-        for (std::size_t start = 0, caret; (caret = rest.find('^', start)) != std::string_view::npos;
-             start = caret + 1) {
-            if (caret > start)
-                FBedeutungen.emplace_back(rest.substr(start, caret - start));
-        }
-    }
-    AssignBemerkung(lastCaret == std::string_view::npos ? rest : rest.substr(lastCaret + 1));
+    fields.FBemerkung.assign(rest);
 }
 
 // ---- TVocabulary
@@ -456,10 +627,11 @@ void TLessons::SaveToFile(const std::filesystem::path &path)
 
 std::vector<std::string> TLessons::SearchVokabel(const std::string &text) const
 {
+    const TSearchText searched(text);
     std::vector<std::string> result;
     for (const auto &lesson : FItems) {
         for (const auto &entry : lesson->FItems) {
-            if (Contains(entry->GetVokabelView(), text))
+            if (searched.FoundIn(entry->VokabelView()))
                 result.push_back(ResultLine(lesson->FName, *entry));
         }
     }
@@ -470,15 +642,12 @@ std::vector<std::string> TLessons::SearchVokabel(const std::string &text) const
 
 std::vector<std::string> TLessons::SearchBedeutung(const std::string &text) const
 {
+    const TSearchText searched(text);
     std::vector<std::string> result;
     for (const auto &lesson : FItems) {
         for (const auto &entry : lesson->FItems) {
-            for (const std::string &meaning : entry->GetBedeutungen()) {
-                if (Contains(meaning, text)) {
-                    result.push_back(ResultLine(lesson->FName, *entry));
-                    break;
-                }
-            }
+            if (entry->BedeutungContains(searched))
+                result.push_back(ResultLine(lesson->FName, *entry));
         }
     }
     if (result.empty())

@@ -42,13 +42,23 @@ TEST(Entry, SetLineReadsEveryShapeOfLine)
     };
     for (const LineCase &c : cases) {
         SCOPED_TRACE("line: " + c.line);
-        TVocabel entry;
-        entry.SetLine(c.line);
-        EXPECT_EQ(entry.GetVokabel(), c.word);
-        EXPECT_EQ(entry.GetBedeutungen(), c.meanings);
-        EXPECT_EQ(entry.GetBemerkung(), c.remark);
-        EXPECT_EQ(entry.BuildLine(), c.rebuilt);
-        EXPECT_EQ(entry.GetLine(), c.rebuilt);
+        // A new entry keeps the line as read until its meanings are asked for as a list; one
+        // that was touched before reads into separate fields. Both must answer alike.
+        TVocabel packed;
+        packed.SetLine(c.line);
+        TVocabel fields;
+        fields.SetBedeutungen({});
+        fields.SetLine(c.line);
+        for (TVocabel *entry : {&packed, &fields}) {
+            EXPECT_EQ(entry->GetVokabel(), c.word);
+            EXPECT_EQ(entry->GetBemerkung(), c.remark);
+            EXPECT_EQ(entry->BuildLine(), c.rebuilt);
+            EXPECT_EQ(entry->GetLine(), c.rebuilt);
+            EXPECT_EQ(entry->GetBedeutungen(), c.meanings);
+            EXPECT_EQ(entry->GetVokabel(), c.word);
+            EXPECT_EQ(entry->GetBemerkung(), c.remark);
+            EXPECT_EQ(entry->GetLine(), c.rebuilt);
+        }
     }
 }
 

@@ -68,6 +68,24 @@ TEST(Search, WordsAndMeanings)
     }
 }
 
+TEST(Search, EntriesMadeByTheEditorAreFoundAlike)
+{
+    // Entries read from lines and entries whose fields were set are searched the same way;
+    // "^" in a search text never spans two meanings.
+    TLessons set = Set({{"L", {"W^ab^cd^"}}});
+    auto lesson = std::make_unique<TVocabulary>();
+    lesson->SetName("E");
+    auto entry = std::make_shared<TVocabel>();
+    entry->SetVokabel("W");
+    entry->SetBedeutungen({"ab", "cd", "x^y"});
+    lesson->AddVokabel(entry);
+    set.AddLesson(std::move(lesson));
+    EXPECT_EQ(set.SearchBedeutung("cd"), (Strings{"L: W - ab | cd", "E: W - ab | cd | x^y"}));
+    EXPECT_EQ(set.SearchBedeutung("b^c"), nothing);
+    EXPECT_EQ(set.SearchBedeutung("x^"), Strings{"E: W - ab | cd | x^y"});
+    EXPECT_EQ(set.SearchVokabel("W"), (Strings{"L: W - ab | cd", "E: W - ab | cd | x^y"}));
+}
+
 TEST(Search, EntryWithoutMeaningsAndEmptyWords)
 {
     const TLessons set = Set({{"L", {"Wort^", "^leer^"}}});
