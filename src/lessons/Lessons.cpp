@@ -63,7 +63,12 @@ inline bool TSearchText::FoundIn(std::string_view s) const
     const char *const text = FText.data();
     const char *p = s.data();
     for (const char *const last = p + (s.size() - n); p <= last; ++p) {
-        if (*p == first && std::memcmp(p + 1, text + 1, n - 1) == 0)
+        if (*p != first)
+            continue;
+        std::size_t k = 1;
+        while (k < n && p[k] == text[k])
+            ++k;
+        if (k == n)
             return true;
     }
     return false;
