@@ -5,6 +5,7 @@
 #include "platform/Compare.h"
 #include "platform/Random.h"
 
+#include <bit>
 #include <utility>
 
 namespace {
@@ -27,30 +28,49 @@ std::vector<int> RandomQueueOrder(int n)
         return order;
     order.reserve(static_cast<std::size_t>(n));
 
-    // A Fenwick tree over the pool positions 1..n, each holding 1 while its entry is still in
-    // the pool: finding the r-th remaining entry and taking it out are both O(log n), where
-    // deleting from the middle of a list would make the whole shuffle quadratic.
-    std::vector<int> tree(static_cast<std::size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i)
-        tree[static_cast<std::size_t>(i)] = i & -i;
-    int topStep = 1;
-    while (topStep <= n / 2)
-        topStep *= 2;
+    // The pool as one bit per entry, 64 to a word, with a Fenwick tree over the words' bit
+    // counts: finding the r-th remaining entry and taking it out cost O(log n), where deleting
+    // from the middle of a list would make the shuffle quadratic. Both arrays stay in the
+    // cache for a million entries. The words are padded with empty ones to a power of two,
+    // so that the descent needs no bounds check.
+    const std::size_t used = (static_cast<std::size_t>(n) + 63) / 64;
+    std::size_t words = 1;
+    while (words < used)
+        words *= 2;
+    std::vector<std::uint64_t> bits(words, 0);
+    for (std::size_t i = 0; i < used; ++i)
+        bits[i] = ~std::uint64_t{0};
+    if (n % 64 != 0)
+        bits[used - 1] = (std::uint64_t{1} << (n % 64)) - 1;
+    std::vector<int> tree(words + 1); // 1-based; node i sums the words (i - lowbit(i), i]
+    for (std::size_t i = 1; i <= words; ++i) {
+        tree[i] += std::popcount(bits[i - 1]);
+        const std::size_t parent = i + (i & (~i + 1));
+        if (parent <= words)
+            tree[parent] += tree[i];
+    }
 
     for (int remaining = n; remaining > 0; --remaining) {
-        int rank = Random(remaining) + 1; // 1-based rank among the entries still in the pool
-        int pos = 0;
-        for (int step = topStep; step > 0; step /= 2) {
-            const int next = pos + step;
-            if (next <= n && tree[static_cast<std::size_t>(next)] < rank) {
-                pos = next;
-                rank -= tree[static_cast<std::size_t>(next)];
-            }
+        int rank = Random(remaining); // 0-based among the entries still in the pool
+        // Down to the word holding it. Each node on the way whose range holds the chosen entry
+        // loses one (the root, which covers all, is never read). Written without branches, as
+        // the way down is random.
+        std::size_t pos = 0;
+        for (std::size_t step = words / 2; step > 0; step /= 2) {
+            int &count = tree[pos + step];
+            const int right = count <= rank ? 1 : 0;
+            rank -= count & -right;
+            count -= 1 - right;
+            pos += step & (std::size_t{0} - static_cast<std::size_t>(right));
         }
-        // pos + 1 is the 1-based position of the chosen entry, so pos is its index.
-        order.push_back(pos);
-        for (int i = pos + 1; i <= n; i += i & -i)
-            --tree[static_cast<std::size_t>(i)];
+        // Then down to its bit.
+        std::uint64_t &word = bits[pos];
+        std::uint64_t rest = word;
+        for (; rank > 0; --rank)
+            rest &= rest - 1;
+        const std::uint64_t chosen = rest & (~rest + 1);
+        word &= ~chosen;
+        order.push_back(static_cast<int>(pos) * 64 + std::countr_zero(chosen));
     }
     return order;
 }
