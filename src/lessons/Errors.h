@@ -34,3 +34,10 @@ class EWriteError : public Exception {
 public:
     EWriteError();
 };
+
+// "Eine Lektion ohne Namen kann nicht gespeichert werden": its empty name line would read back
+// as the end of a lesson, and the saved file would no longer load.
+class ELessonNameError : public Exception {
+public:
+    ELessonNameError();
+};
