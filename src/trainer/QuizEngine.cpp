@@ -16,7 +16,9 @@ const char *const kCaptionNext = "W&eiter";
 
 std::string twoDigits(int value)
 {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string text(value < 10 ? "0" : "");
+    text += std::to_string(value);
+    return text;
 }
 
 } // namespace
