@@ -1,0 +1,84 @@
+// Setting up a random quiz: the queue over a large quiz lesson, and the same through the
+// engine's InitQuiz with a window that does nothing.
+
+#include "lessons/Lessons.h"
+#include "platform/Random.h"
+#include "trainer/QuizEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void BM_RandomQueueOrder(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    RandSeed = 20240601u;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RandomQueueOrder(n));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_RandomQueueOrder)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+class SilentWindow : public QuizWindow {
+public:
+    explicit SilentWindow(int n)
+    {
+        auto entry = std::make_shared<TVocabel>();
+        entry->SetVokabel("Haus");
+        entry->AddBedeutung("house");
+        for (int i = 0; i < n; ++i)
+            lesson.AddVokabel(entry);
+    }
+    const TVocabulary &quizLesson() const override { return lesson; }
+    void setGoCaption(const std::string &) override {}
+    void setGoEnabled(bool) override {}
+    bool statusEmpty() const override { return false; }
+    void setStatusText(const std::string &) override {}
+    void appendStatusLine(const std::string &) override {}
+    void setWordText(const std::string &) override {}
+    std::string wordText() const override { return {}; }
+    void setWordReadOnly(bool) override {}
+    void focusWord() override {}
+    void setMeaningLines(const std::vector<std::string> &) override {}
+    void clearMeanings() override {}
+    int meaningLineCount() const override { return 0; }
+    std::string meaningLine(int) const override { return {}; }
+    void deleteMeaningLine(int) override {}
+    void setMeaningsReadOnly(bool) override {}
+    void focusMeanings() override {}
+    void setRemarkText(const std::string &) override {}
+    void setLight(LightColour) override {}
+    void setQuizMenuEnabled(bool) override {}
+    bool viewMode() const override { return false; }
+    void setTitle(const std::string &) override {}
+    void setPanelText(int, const std::string &) override {}
+    void startClock() override {}
+    void stopClock() override {}
+    bool clockRunning() const override { return false; }
+    void showInformation(const std::string &) override {}
+    int directionSetting() const override { return 2; }
+    int orderSetting() const override { return 0; }
+    bool repeatWrongSetting() const override { return true; }
+    bool remarkAtOnceSetting() const override { return true; }
+
+    TVocabulary lesson;
+};
+
+void BM_InitQuizRandomOrder(benchmark::State &state)
+{
+    SilentWindow window(static_cast<int>(state.range(0)));
+    QuizEngine engine(window);
+    RandSeed = 20240601u;
+    for (auto _ : state) {
+        engine.InitQuiz(true);
+        benchmark::DoNotOptimize(engine.queue().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_InitQuizRandomOrder)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,337 @@
+#include "trainer/QuizEngine.h"
+
+#include "lessons/Errors.h"
+#include "lessons/Lessons.h"
+#include "platform/Compare.h"
+#include "platform/Random.h"
+
+#include <bit>
+#include <utility>
+
+namespace {
+
+const char *const kCaptionStart = "Start";
+const char *const kCaptionDone = "F&ertig";
+const char *const kCaptionNext = "W&eiter";
+
+std::string twoDigits(int value)
+{
+    std::string text(value < 10 ? "0" : "");
+    text += std::to_string(value);
+    return text;
+}
+
+} // namespace
+
+std::vector<int> RandomQueueOrder(int n)
+{
+    std::vector<int> order;
+    if (n <= 0)
+        return order;
+    order.reserve(static_cast<std::size_t>(n));
+
+    // The pool as one bit per entry, 64 to a word, with a Fenwick tree over the words' bit
+    // counts: finding the r-th remaining entry and taking it out cost O(log n), where deleting
+    // from the middle of a list would make the shuffle quadratic. Both arrays stay in the
+    // cache for a million entries. The words are padded with empty ones to a power of two,
+    // so that the descent needs no bounds check.
+    const std::size_t used = (static_cast<std::size_t>(n) + 63) / 64;
+    std::size_t words = 1;
+    while (words < used)
+        words *= 2;
+    std::vector<std::uint64_t> bits(words, 0);
+    for (std::size_t i = 0; i < used; ++i)
+        bits[i] = ~std::uint64_t{0};
+    if (n % 64 != 0)
+        bits[used - 1] = (std::uint64_t{1} << (n % 64)) - 1;
+    std::vector<int> tree(words + 1); // 1-based; node i sums the words (i - lowbit(i), i]
+    for (std::size_t i = 1; i <= words; ++i) {
+        tree[i] += std::popcount(bits[i - 1]);
+        const std::size_t parent = i + (i & (~i + 1));
+        if (parent <= words)
+            tree[parent] += tree[i];
+    }
+
+    for (int remaining = n; remaining > 0; --remaining) {
+        int rank = Random(remaining); // 0-based among the entries still in the pool
+        // Down to the word holding it. Each node on the way whose range holds the chosen entry
+        // loses one (the root, which covers all, is never read). Written without branches, as
+        // the way down is random.
+        std::size_t pos = 0;
+        for (std::size_t step = words / 2; step > 0; step /= 2) {
+            int &count = tree[pos + step];
+            const int right = count <= rank ? 1 : 0;
+            rank -= count & -right;
+            count -= 1 - right;
+            pos += step & (std::size_t{0} - static_cast<std::size_t>(right));
+        }
+        // Then down to its bit.
+        std::uint64_t &word = bits[pos];
+        std::uint64_t rest = word;
+        for (; rank > 0; --rank)
+            rest &= rest - 1;
+        const std::uint64_t chosen = rest & (~rest + 1);
+        word &= ~chosen;
+        order.push_back(static_cast<int>(pos) * 64 + std::countr_zero(chosen));
+    }
+    return order;
+}
+
+std::int64_t PanelPercent(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t scaled = a * 100;
+    std::int64_t quotient = scaled / b;
+    const std::int64_t twiceRest = 2 * (scaled % b);
+    if (twiceRest > b || (twiceRest == b && quotient % 2 != 0))
+        ++quotient;
+    return quotient;
+}
+
+std::string SummaryPercent(std::int64_t right, std::int64_t total)
+{
+    // Tenths of a percent in integers, so that 6.25 rounds up as the decimal text says and
+    // not as its nearest binary fraction would.
+    const std::int64_t tenths = (right * 2000 + total) / (2 * total);
+    std::string text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    if (text.size() < 4)
+        text.insert(0, 4 - text.size(), ' ');
+    return text;
+}
+
+QuizEngine::QuizEngine(QuizWindow &window) : FWindow(window) {}
+
+void QuizEngine::InitQuiz(bool ready)
+{
+    FReady = ready;
+    FWindow.setGoCaption(kCaptionStart);
+    // Not empty, so the next press poses a question.
+    FWindow.setStatusText("   ");
+    FWindow.setWordText("");
+    FWindow.clearMeanings();
+    FWindow.setRemarkText("");
+    FRight = 0;
+    FWrong = 0;
+    FWindow.setGoEnabled(ready);
+    FWindow.setQuizMenuEnabled(ready);
+    const TVocabulary &lesson = FWindow.quizLesson();
+    FWindow.setTitle("Merkwerk - " + lesson.GetName());
+    if (!ready)
+        return;
+
+    FSeconds = 0;
+    FMinutes = 0;
+    for (int panel = 0; panel < 3; ++panel)
+        FWindow.setPanelText(panel, "");
+
+    const int n = static_cast<int>(lesson.GetItems().size());
+    if (FWindow.orderSetting() == 1) {
+        FQueue.clear();
+        for (int i = 0; i < n; ++i)
+            FQueue.push_back(i);
+    } else {
+        const std::vector<int> order = RandomQueueOrder(n);
+        FQueue.assign(order.begin(), order.end());
+    }
+}
+
+std::shared_ptr<const TVocabel> QuizEngine::currentEntry() const
+{
+    const auto &items = FWindow.quizLesson().GetItems();
+    const int index = FQueue.front();
+    // Only a stale queue over a replaced quiz lesson can miss; fail as a list would.
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        throw EListError(index);
+    return items[static_cast<std::size_t>(index)];
+}
+
+void QuizEngine::btnGoClick()
+{
+    if (FQueue.empty()) {
+        FWindow.stopClock();
+        ShowSummary();
+        InitQuiz(true);
+        return;
+    }
+    // Held for the whole step, whatever the window does with its quiz lesson meanwhile.
+    const std::shared_ptr<const TVocabel> entry = currentEntry();
+    if (!FWindow.clockRunning())
+        FWindow.startClock();
+    if (!FWindow.statusEmpty())
+        pose(*entry);
+    else
+        judge(*entry);
+}
+
+void QuizEngine::pose(const TVocabel &entry)
+{
+    FWindow.setGoCaption(kCaptionDone);
+    FWindow.setStatusText("");
+    FWindow.setWordText("");
+    FWindow.clearMeanings();
+    FWindow.setRemarkText("");
+    FWindow.setLight(kLightYellow);
+    if (FWindow.remarkAtOnceSetting())
+        FWindow.setRemarkText(entry.GetBemerkung());
+
+    if (FWindow.viewMode()) {
+        FWindow.setStatusText("Betrachten...");
+        FWindow.setWordText(entry.GetVokabel());
+        FWindow.setMeaningLines(entry.GetBedeutungen());
+        FWindow.setRemarkText(entry.GetBemerkung());
+        FQueue.pop_front();
+        ShowRemaining();
+        FWindow.stopClock();
+        return;
+    }
+
+    const int setting = FWindow.directionSetting();
+    if (setting == 0 || setting == 1)
+        FDirection = setting;
+    else
+        FDirection = Random(2);
+    if (FDirection == 0) {
+        FWindow.setWordText(entry.GetVokabel());
+        FWindow.setWordReadOnly(true);
+        FWindow.setMeaningsReadOnly(false);
+        FWindow.focusMeanings();
+    } else {
+        FWindow.setMeaningLines(entry.GetBedeutungen());
+        FWindow.setMeaningsReadOnly(true);
+        FWindow.setWordReadOnly(false);
+        FWindow.focusWord();
+    }
+}
+
+void QuizEngine::judge(const TVocabel &entry)
+{
+    FWindow.setGoCaption(kCaptionNext);
+    std::string rightAnswer;
+    bool ok;
+    if (FDirection == 0) {
+        ok = judgeMeanings(entry, rightAnswer);
+    } else {
+        ok = FWindow.wordText() == entry.GetVokabel();
+        if (!ok)
+            rightAnswer = entry.GetVokabel();
+    }
+    if (ok)
+        answeredRight(entry);
+    else
+        answeredWrong(entry, rightAnswer);
+}
+
+bool QuizEngine::judgeMeanings(const TVocabel &entry, std::string &rightAnswer)
+{
+    for (int last = FWindow.meaningLineCount() - 1; last >= 0 && FWindow.meaningLine(last).empty(); --last)
+        FWindow.deleteMeaningLine(last);
+
+    const std::vector<std::string> &meanings = entry.GetBedeutungen();
+    bool ok = true;
+    const int lineCount = FWindow.meaningLineCount();
+    for (int i = 0; i < lineCount; ++i) {
+        const std::string line = FWindow.meaningLine(i);
+        bool found = false;
+        for (const std::string &meaning : meanings) {
+            if (AnsiSameText(line, meaning)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            ok = false;
+    }
+    if (static_cast<std::size_t>(lineCount) != meanings.size())
+        ok = false;
+
+    if (!ok) {
+        for (std::size_t i = 0; i < meanings.size(); ++i) {
+            if (i > 0)
+                rightAnswer += " | ";
+            rightAnswer += meanings[i];
+        }
+    }
+    return ok;
+}
+
+void QuizEngine::answeredRight(const TVocabel &entry)
+{
+    FWindow.appendStatusLine("Das war RICHTIG!");
+    FWindow.setLight(kLightGreen);
+    FQueue.pop_front();
+    CountRight();
+    FWindow.setRemarkText(entry.GetBemerkung());
+}
+
+void QuizEngine::answeredWrong(const TVocabel &entry, const std::string &rightAnswer)
+{
+    FWindow.appendStatusLine("Das war FALSCH!");
+    FWindow.appendStatusLine("Richtig w\xE4re gewesen:");
+    FWindow.appendStatusLine(rightAnswer);
+    FWindow.setLight(kLightRed);
+    // The entry still heads the queue here, so the remaining panel counts it.
+    CountWrong();
+    FWindow.setRemarkText(entry.GetBemerkung());
+    if (FWindow.repeatWrongSetting()) {
+        const int r = Random(static_cast<int>(FQueue.size()));
+        std::swap(FQueue[0], FQueue[static_cast<std::size_t>(r)]);
+    } else {
+        FQueue.pop_front();
+    }
+}
+
+void QuizEngine::CountRight()
+{
+    ++FRight;
+    const int total = FRight + FWrong;
+    FWindow.setPanelText(1, std::to_string(FRight) + " von " + std::to_string(total) + " richtig (" +
+                                std::to_string(PanelPercent(FRight, total)) + "%)");
+    ShowRemaining();
+}
+
+void QuizEngine::CountWrong()
+{
+    ++FWrong;
+    const int total = FRight + FWrong;
+    FWindow.setPanelText(1, std::to_string(FRight) + " von " + std::to_string(total) + " richtig (" +
+                                std::to_string(PanelPercent(FRight, total)) + "%)");
+    ShowRemaining();
+}
+
+void QuizEngine::ShowRemaining()
+{
+    const std::int64_t remaining = static_cast<std::int64_t>(FQueue.size());
+    const std::int64_t denominator = remaining + FRight;
+    // Nothing left and nothing answered right happens only after viewing the last entry:
+    // the quiz is through, so it reads as all done.
+    const std::int64_t percent = denominator == 0 ? 100 : PanelPercent(FRight, denominator);
+    FWindow.setPanelText(2, "noch " + std::to_string(remaining) + " Vokabeln (" + std::to_string(percent) +
+                                "% erledigt)");
+}
+
+void QuizEngine::ShowSummary()
+{
+    const int total = FRight + FWrong;
+    if (total == 0)
+        return;
+    FWindow.showInformation("Fertig!\nDu hast " + std::to_string(FRight) + " Vokabeln von " +
+                            std::to_string(total) + " Versuchen richtig beantwortet.\nDas sind " +
+                            SummaryPercent(FRight, total) + "%!");
+}
+
+void QuizEngine::Timer1Timer()
+{
+    FWindow.stopClock();
+    ++FSeconds;
+    if (FSeconds >= 60) {
+        ++FMinutes;
+        FSeconds = 0;
+    }
+    FWindow.setPanelText(0, twoDigits(FMinutes) + ":" + twoDigits(FSeconds));
+    FWindow.startClock();
+}
+
+void QuizEngine::Info1Click()
+{
+    const std::string prefix = FWindow.clockRunning() ? "Es werden noch " : "Es werden ";
+    FWindow.showInformation(prefix + std::to_string(FQueue.size()) + " Vokabeln abgefragt.");
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The quiz: the question queue, posing and judging, the score, the remaining count, the clock
+// and the summary. It works on the quiz lesson and the controls of its window only through
+// QuizWindow, so it runs without any toolkit.
+
+#include "trainer/QuizWindow.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TVocabel;
+
+class QuizEngine {
+public:
+    explicit QuizEngine(QuizWindow &window);
+
+    // Resets the quiz for the window's current quiz lesson; when ready, builds the queue.
+    void InitQuiz(bool ready);
+    // One step of the quiz: pose the next question, judge the posed one, or end the quiz.
+    void btnGoClick();
+
+    void CountRight();
+    void CountWrong();
+    void ShowRemaining();
+    // The summary box, only when at least one answer was judged since InitQuiz.
+    void ShowSummary();
+    // One tick of the clock.
+    void Timer1Timer();
+    // The box telling how many entries are still to be asked.
+    void Info1Click();
+
+    bool ready() const { return FReady; }
+    // Entry indices into the quiz lesson; the head is the current question. Kept as integers
+    // rather than decimal texts: only their values and their count are ever used.
+    const std::deque<int> &queue() const { return FQueue; }
+    int direction() const { return FDirection; }
+    int right() const { return FRight; }
+    int wrong() const { return FWrong; }
+    int seconds() const { return FSeconds; }
+    int minutes() const { return FMinutes; }
+
+private:
+    std::shared_ptr<const TVocabel> currentEntry() const;
+    void pose(const TVocabel &entry);
+    void judge(const TVocabel &entry);
+    bool judgeMeanings(const TVocabel &entry, std::string &rightAnswer);
+    void answeredRight(const TVocabel &entry);
+    void answeredWrong(const TVocabel &entry, const std::string &rightAnswer);
+
+    QuizWindow &FWindow;
+    bool FReady = false;
+    std::deque<int> FQueue;
+    int FDirection = 0;
+    int FRight = 0;
+    int FWrong = 0;
+    int FSeconds = 0;
+    int FMinutes = 0;
+};
+
+// The order in which a random quiz of n entries asks them: n draws Random(n), Random(n - 1),
+// ..., Random(1), each taking the r-th of the entries not yet taken, in ascending order.
+// Advances the generator exactly n times.
+std::vector<int> RandomQueueOrder(int n);
+
+// a * 100 / b rounded to the nearest integer, a half to the even neighbour; b >= 1.
+std::int64_t PanelPercent(std::int64_t a, std::int64_t b);
+
+// right / total * 100 with one decimal, rounded half up, "." as the decimal point, padded to
+// four characters with blanks on the left; total >= 1.
+std::string SummaryPercent(std::int64_t right, std::int64_t total);
