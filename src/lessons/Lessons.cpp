@@ -198,12 +198,10 @@ void TVocabel::SetVokabel(const std::string &s)
 void TVocabel::SetBedeutungen(const std::vector<std::string> &list)
 {
     std::vector<std::string> &meanings = Fields().FBedeutungen;
-    if (&list == &meanings) {
-        // Given its own list: emptying first would lose what is to be kept.
-        const std::vector<std::string> copy = list;
-        SetBedeutungen(copy);
+    // Given its own list, which holds no empty meaning: nothing changes. Emptying first
+    // would lose what is to be kept.
+    if (&list == &meanings)
         return;
-    }
     meanings.clear();
     for (const std::string &s : list)
         AddBedeutung(s);
@@ -301,7 +299,7 @@ std::string TVocabel::GetLine()
 {
     if (FFields) {
         // The fields may hold "^", so the places in the cache mean nothing: it is only a cache.
-        const std::string line = BuildLine();
+        std::string line = BuildLine();
         FLine.Assign(line, 0, 1);
         return line;
     }

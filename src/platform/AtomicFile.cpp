@@ -31,7 +31,7 @@ fs::path resolved(const fs::path &path)
 {
     std::error_code ec;
     if (fs::is_symlink(path, ec)) {
-        const fs::path target = fs::weakly_canonical(path, ec);
+        fs::path target = fs::weakly_canonical(path, ec);
         if (!ec)
             return target;
     }
