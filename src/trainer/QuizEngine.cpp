@@ -282,19 +282,22 @@ void QuizEngine::answeredWrong(const TVocabel &entry, const std::string &rightAn
 void QuizEngine::CountRight()
 {
     ++FRight;
-    const int total = FRight + FWrong;
-    FWindow.setPanelText(1, std::to_string(FRight) + " von " + std::to_string(total) + " richtig (" +
-                                std::to_string(PanelPercent(FRight, total)) + "%)");
+    showScore();
     ShowRemaining();
 }
 
 void QuizEngine::CountWrong()
 {
     ++FWrong;
+    showScore();
+    ShowRemaining();
+}
+
+void QuizEngine::showScore()
+{
     const int total = FRight + FWrong;
     FWindow.setPanelText(1, std::to_string(FRight) + " von " + std::to_string(total) + " richtig (" +
                                 std::to_string(PanelPercent(FRight, total)) + "%)");
-    ShowRemaining();
 }
 
 void QuizEngine::ShowRemaining()

@@ -50,6 +50,7 @@ private:
     bool judgeMeanings(const TVocabel &entry, std::string &rightAnswer);
     void answeredRight(const TVocabel &entry);
     void answeredWrong(const TVocabel &entry, const std::string &rightAnswer);
+    void showScore();
 
     QuizWindow &FWindow;
     bool FReady = false;
