@@ -26,7 +26,8 @@ best() {
   for _ in $(seq "$runs"); do
     local s e
     s=$(date +%s%N)
-    "$@" >/dev/null
+    # Not /dev/null: grep notices it and stops at the first match.
+    "$@" >"$scratch/out"
     e=$(date +%s%N)
     [ -z "$b" ] || [ $((e - s)) -lt "$b" ] && b=$((e - s))
   done

@@ -122,19 +122,22 @@ bool TVocabel::PackLine(std::string_view line)
     // The recomposed line is at most one byte longer ("^" in front of a line without one).
     if (line.size() >= UINT32_MAX)
         return false;
-    // Lines are short: the library's vectorised byte searches beat a loop over every byte.
+    // One pass for the first and the last "^" and whether two stand in a row. The "^" are
+    // few, so memchr from one to the next touches every byte once.
     constexpr std::size_t none = std::string_view::npos;
     const char *const data = line.data();
-    const auto *firstPtr =
+    const char *const end = data + line.size();
+    const auto *caret =
         static_cast<const char *>(line.empty() ? nullptr : std::memchr(data, '^', line.size()));
-    const std::size_t first = firstPtr ? static_cast<std::size_t>(firstPtr - data) : none;
+    const std::size_t first = caret ? static_cast<std::size_t>(caret - data) : none;
     std::size_t lastCaret = first;
     bool doubled = false;
-    if (firstPtr) {
-        const std::size_t tail = line.size() - first;
-        lastCaret =
-            static_cast<std::size_t>(static_cast<const char *>(::memrchr(firstPtr, '^', tail)) - data);
-        doubled = lastCaret > first && ::memmem(firstPtr, lastCaret - first + 1, "^^", 2) != nullptr;
+    while (caret) {
+        lastCaret = static_cast<std::size_t>(caret - data);
+        const auto *next =
+            static_cast<const char *>(std::memchr(caret + 1, '^', static_cast<std::size_t>(end - caret - 1)));
+        doubled = doubled || next == caret + 1;
+        caret = next;
     }
     if (first == none) {
         char *out = FLine.Reset(line.size() + 1);
@@ -306,9 +309,10 @@ std::string TVocabel::GetLine()
     return std::string(FLine.View());
 }
 
-std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line)
+std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, TEntryArena *arena)
 {
-    auto entry = std::make_shared<TVocabel>();
+    auto entry = arena ? std::allocate_shared<TVocabel>(TEntryAllocator<TVocabel>(*arena))
+                       : std::make_shared<TVocabel>();
     if (!entry->PackLine(line))
         entry->ReadLineIntoFields(line);
     return entry;
@@ -352,7 +356,7 @@ public:
     void Line(std::string_view line)
     {
         if (FNamed) {
-            FLesson.FItems.push_back(TVocabel::FromLine(line));
+            FLesson.FItems.push_back(TVocabel::FromLine(line, &FArena));
         } else {
             FLesson.FName.assign(line);
             FNamed = true;
@@ -367,6 +371,7 @@ public:
 
 private:
     TVocabulary &FLesson;
+    TEntryArena FArena;
     bool FNamed = false;
 };
 
@@ -499,7 +504,7 @@ public:
                 throw EListError(0); // an empty group: nothing to name the lesson
             FSet.FItems.push_back(std::move(FCurrent));
         } else if (FCurrent) {
-            FCurrent->FItems.push_back(TVocabel::FromLine(line));
+            FCurrent->FItems.push_back(TVocabel::FromLine(line, &FArena));
         } else {
             FCurrent = std::make_unique<TVocabulary>();
             FCurrent->FName.assign(line);
@@ -514,6 +519,7 @@ public:
 
 private:
     TLessons &FSet;
+    TEntryArena FArena;
     std::unique_ptr<TVocabulary> FCurrent;
 };
 

@@ -3,6 +3,8 @@
 // The lesson data: entries (TVocabel), lessons (TVocabulary) and the lesson set (TLessons),
 // their text lines and files, and the lexicon search. All strings are Windows-1252 bytes.
 
+#include "lessons/EntryArena.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -44,8 +46,8 @@ public:
     std::string BuildLine() const;
     std::string GetLine(); // recomposes FLine and returns it
 
-    // A new entry read from an entry line.
-    static std::shared_ptr<TVocabel> FromLine(std::string_view line);
+    // A new entry read from an entry line, placed in the arena when one is given.
+    static std::shared_ptr<TVocabel> FromLine(std::string_view line, TEntryArena *arena = nullptr);
     std::string_view VokabelView() const;
     // Whether a meaning holds the text.
     bool BedeutungContains(const TSearchText &text) const;
