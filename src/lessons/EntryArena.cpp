@@ -67,7 +67,9 @@ void TEntryArena::Deallocate(void *p, std::size_t size) noexcept
 {
     ASAN_POISON_MEMORY_REGION(p, size);
     (void)size;
-    auto *block = reinterpret_cast<Block *>(reinterpret_cast<std::uintptr_t>(p) & ~(blockSize - 1));
+    // Blocks are aligned to their size: the block begins where the place's offset in it ends.
+    const std::size_t offset = reinterpret_cast<std::uintptr_t>(p) & (blockSize - 1);
+    auto *block = reinterpret_cast<Block *>(static_cast<char *>(p) - offset);
     if (--block->live == 0 && !block->open)
         Release(block);
 }
