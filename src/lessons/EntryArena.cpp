@@ -46,9 +46,7 @@ void *TEntryArena::Allocate(std::size_t size)
         void *memory = std::aligned_alloc(blockSize, blockSize);
         if (!memory)
             throw std::bad_alloc();
-        // A small file stays in small pages: only a second block asks for huge ones.
-        if (++FBlocks > 1)
-            ::madvise(memory, blockSize, MADV_HUGEPAGE);
+        ::madvise(memory, blockSize, MADV_HUGEPAGE);
         CloseBlock();
         FBlock = new (memory) Block;
         // Under AddressSanitizer a place is readable only while it is handed out.

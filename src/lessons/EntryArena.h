@@ -1,8 +1,8 @@
 #pragma once
 
 // Entries read from a file are many and small. Allocated one by one, a million of them cost a
-// million mallocs and frees and a page fault for every fifty. The arena places them in 2 MiB
-// blocks instead, from the second block on in huge pages where the system offers them. A
+// million mallocs and frees and a page fault for every fifty. The arena places the entries of
+// a large file in 2 MiB blocks instead, in huge pages where the system offers them. A
 // block goes back to the system when the last entry in it is gone and the arena no longer
 // places entries in it. Single-threaded, like the rest of the lesson data.
 
@@ -14,6 +14,10 @@ public:
     TEntryArena(const TEntryArena &) = delete;
     TEntryArena &operator=(const TEntryArena &) = delete;
     ~TEntryArena();
+
+    // The arena to place the next entry of a file in: none for the first few thousand, which
+    // malloc serves well, so that the usual small file costs no 2 MiB block.
+    TEntryArena *Next() { return ++FRequests > smallFile ? this : nullptr; }
 
     // Room for one object of at most a few hundred bytes, aligned for any type.
     void *Allocate(std::size_t size);
@@ -29,7 +33,8 @@ private:
     Block *FBlock = nullptr;
     char *FNext = nullptr;
     char *FEnd = nullptr;
-    std::size_t FBlocks = 0;
+    std::size_t FRequests = 0;
+    static constexpr std::size_t smallFile = 8192;
 };
 
 // The allocator for std::allocate_shared. The control block keeps a copy of it, which only

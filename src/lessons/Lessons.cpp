@@ -356,7 +356,7 @@ public:
     void Line(std::string_view line)
     {
         if (FNamed) {
-            FLesson.FItems.push_back(TVocabel::FromLine(line, &FArena));
+            FLesson.FItems.push_back(TVocabel::FromLine(line, FArena.Next()));
         } else {
             FLesson.FName.assign(line);
             FNamed = true;
@@ -504,7 +504,7 @@ public:
                 throw EListError(0); // an empty group: nothing to name the lesson
             FSet.FItems.push_back(std::move(FCurrent));
         } else if (FCurrent) {
-            FCurrent->FItems.push_back(TVocabel::FromLine(line, &FArena));
+            FCurrent->FItems.push_back(TVocabel::FromLine(line, FArena.Next()));
         } else {
             FCurrent = std::make_unique<TVocabulary>();
             FCurrent->FName.assign(line);
