@@ -9,7 +9,7 @@ namespace {
 
 class QtDialogs : public TDialogBackend {
 public:
-    int MessageBox(QWidget *parent, const TMessageBoxSpec &box) override
+    int MessageBox(QWidget *parent, const TMessageBoxSetup &box) override
     {
         auto msg = BuildMessageBox(parent, box);
         msg->exec();
@@ -22,7 +22,7 @@ public:
         return box.escapeButton;
     }
 
-    std::optional<std::filesystem::path> FileDialog(QWidget *parent, const TFileDialogSpec &dialog) override
+    std::optional<std::filesystem::path> FileDialog(QWidget *parent, const TFileDialogSetup &dialog) override
     {
         auto fd = BuildFileDialog(parent, dialog);
         if (fd->exec() != QDialog::Accepted || fd->selectedFiles().isEmpty())
@@ -70,7 +70,7 @@ TDialogBackend *SetDialogBackend(TDialogBackend *backend)
     return std::exchange(installed(), backend);
 }
 
-std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxSpec &box)
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxSetup &box)
 {
     auto msg = std::make_unique<QMessageBox>(parent);
     msg->setWindowTitle(box.title);
@@ -90,7 +90,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxS
     return msg;
 }
 
-std::unique_ptr<QFileDialog> BuildFileDialog(QWidget *parent, const TFileDialogSpec &dialog)
+std::unique_ptr<QFileDialog> BuildFileDialog(QWidget *parent, const TFileDialogSetup &dialog)
 {
     auto fd = std::make_unique<QFileDialog>(parent);
     fd->setAcceptMode(dialog.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -111,7 +111,7 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget *parent, const TFileDialogS
 
 void ShowInformation(QWidget *parent, const std::string &text)
 {
-    TMessageBoxSpec box;
+    TMessageBoxSetup box;
     box.title = QStringLiteral("Information");
     box.text = QString::fromStdString(text);
     box.icon = TMsgIcon::Information;
@@ -121,7 +121,7 @@ void ShowInformation(QWidget *parent, const std::string &text)
 
 bool Confirm(QWidget *parent, const std::string &text)
 {
-    TMessageBoxSpec box;
+    TMessageBoxSetup box;
     box.title = QStringLiteral("Bestätigen");
     box.text = QString::fromStdString(text);
     box.icon = TMsgIcon::Question;
@@ -156,13 +156,13 @@ TFileDialog::TFileDialog(Kind kind, QWidget *owner) : FKind(kind), FOwner(owner)
 
 bool TFileDialog::Execute()
 {
-    TFileDialogSpec spec;
-    spec.save = FKind == Kind::Save;
-    spec.nameFilters = FilterToQt(Filter);
-    spec.filterIndex = FilterIndex - 1;
-    spec.defaultSuffix = DefaultExt;
-    spec.fileName = FileName;
-    auto chosen = Dialogs().FileDialog(FOwner, spec);
+    TFileDialogSetup setup;
+    setup.save = FKind == Kind::Save;
+    setup.nameFilters = FilterToQt(Filter);
+    setup.filterIndex = FilterIndex - 1;
+    setup.defaultSuffix = DefaultExt;
+    setup.fileName = FileName;
+    auto chosen = Dialogs().FileDialog(FOwner, setup);
     if (!chosen)
         return false;
     FileName = *chosen;

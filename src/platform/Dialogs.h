@@ -17,7 +17,7 @@ class QWidget;
 
 enum class TMsgIcon { None, Stop, Information, Question };
 
-struct TMessageBoxSpec {
+struct TMessageBoxSetup {
     QString title;
     QString text;
     TMsgIcon icon = TMsgIcon::None;
@@ -26,7 +26,7 @@ struct TMessageBoxSpec {
     int escapeButton = 0; // the answer when the box is closed without a button
 };
 
-struct TFileDialogSpec {
+struct TFileDialogSetup {
     bool save = false;
     QStringList nameFilters; // Qt's form, one entry per choice
     int filterIndex = 0;
@@ -38,10 +38,10 @@ class TDialogBackend {
 public:
     virtual ~TDialogBackend() = default;
     // The index of the button pressed.
-    virtual int MessageBox(QWidget *parent, const TMessageBoxSpec &box) = 0;
+    virtual int MessageBox(QWidget *parent, const TMessageBoxSetup &box) = 0;
     // The chosen path, or nothing when cancelled.
     virtual std::optional<std::filesystem::path> FileDialog(QWidget *parent,
-                                                            const TFileDialogSpec &dialog) = 0;
+                                                            const TFileDialogSetup &dialog) = 0;
 };
 
 // The backend in use: the real dialogs unless a test installed its own.
@@ -50,8 +50,8 @@ TDialogBackend &Dialogs();
 TDialogBackend *SetDialogBackend(TDialogBackend *backend);
 
 // The real dialogs, set up but not yet shown (for the real backend and its tests).
-std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxSpec &box);
-std::unique_ptr<QFileDialog> BuildFileDialog(QWidget *parent, const TFileDialogSpec &dialog);
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxSetup &box);
+std::unique_ptr<QFileDialog> BuildFileDialog(QWidget *parent, const TFileDialogSetup &dialog);
 
 // "Information" with one "OK"; the text is UTF-8.
 void ShowInformation(QWidget *parent, const std::string &text);

@@ -29,7 +29,7 @@ std::string ErrorBoxText(const std::string &message)
 
 void ShowErrorBox(const std::string &message)
 {
-    TMessageBoxSpec box;
+    TMessageBoxSetup box;
     box.title = ApplicationTitle();
     box.text = Utf8ToQString(ErrorBoxText(message));
     box.icon = TMsgIcon::Stop;

@@ -13,7 +13,7 @@ ScriptedDialogs::~ScriptedDialogs()
         ADD_FAILURE() << FFiles.size() << " expected file dialog(s) not shown";
 }
 
-int ScriptedDialogs::MessageBox(QWidget *, const TMessageBoxSpec &box)
+int ScriptedDialogs::MessageBox(QWidget *, const TMessageBoxSetup &box)
 {
     boxes.push_back({box.title, box.text, box.icon, box.buttons, box.defaultButton, box.escapeButton});
     if (FAnswers.empty()) {
@@ -30,7 +30,7 @@ int ScriptedDialogs::MessageBox(QWidget *, const TMessageBoxSpec &box)
     return static_cast<int>(index);
 }
 
-std::optional<std::filesystem::path> ScriptedDialogs::FileDialog(QWidget *, const TFileDialogSpec &dialog)
+std::optional<std::filesystem::path> ScriptedDialogs::FileDialog(QWidget *, const TFileDialogSetup &dialog)
 {
     fileDialogs.push_back(dialog);
     if (FFiles.empty()) {

@@ -29,10 +29,10 @@ public:
     void ChooseFile(std::optional<std::filesystem::path> path) { FFiles.push_back(std::move(path)); }
 
     std::vector<Box> boxes;
-    std::vector<TFileDialogSpec> fileDialogs;
+    std::vector<TFileDialogSetup> fileDialogs;
 
-    int MessageBox(QWidget *parent, const TMessageBoxSpec &box) override;
-    std::optional<std::filesystem::path> FileDialog(QWidget *parent, const TFileDialogSpec &dialog) override;
+    int MessageBox(QWidget *parent, const TMessageBoxSetup &box) override;
+    std::optional<std::filesystem::path> FileDialog(QWidget *parent, const TFileDialogSetup &dialog) override;
 
 private:
     TDialogBackend *FPrevious;

@@ -161,9 +161,9 @@ TEST(Dialogs, InformationAndConfirmation)
 
 TEST(Dialogs, RealMessageBoxIsSetUpAsGiven)
 {
-    TMessageBoxSpec spec{
+    TMessageBoxSetup setup{
         QString::fromUtf8("Bestätigen"), "Jetzt speichern?", TMsgIcon::Question, {"&Ja", "&Nein"}, 0, 1};
-    auto box = BuildMessageBox(nullptr, spec);
+    auto box = BuildMessageBox(nullptr, setup);
     EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Bestätigen"));
     EXPECT_EQ(box->text(), "Jetzt speichern?");
     EXPECT_EQ(box->icon(), QMessageBox::Question);
@@ -193,14 +193,14 @@ TEST(Dialogs, LessonFileDialogs)
     EXPECT_TRUE(dialogs.fileDialogs[0].fileName.empty());
     EXPECT_EQ(dialogs.fileDialogs[1].fileName, "/tmp/neu/wörter.lek"); // offered again
 
-    // The real dialog as the spec sets it up.
+    // The real dialog as set up.
     for (bool save : {false, true}) {
-        TFileDialogSpec spec{save, FilterToQt(kLessonFileFilter), 0, "lek", "/tmp/wörter.lek"};
-        auto fd = BuildFileDialog(nullptr, spec);
+        TFileDialogSetup setup{save, FilterToQt(kLessonFileFilter), 0, "lek", "/tmp/wörter.lek"};
+        auto fd = BuildFileDialog(nullptr, setup);
         EXPECT_EQ(fd->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         EXPECT_EQ(fd->fileMode(), QFileDialog::AnyFile); // takes names that do not exist
         EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
-        EXPECT_EQ(fd->nameFilters(), spec.nameFilters);
+        EXPECT_EQ(fd->nameFilters(), setup.nameFilters);
         EXPECT_EQ(fd->selectedNameFilter(), "Lektionsdateien (*.lek)");
         EXPECT_EQ(fd->defaultSuffix(), "lek");
         EXPECT_EQ(fd->directory().absolutePath(), "/tmp");
