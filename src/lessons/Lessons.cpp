@@ -45,6 +45,42 @@ std::string ResultLine(const std::string &lessonName, const TVocabel &entry)
     return line;
 }
 
+// The three ways lines reach a lesson or a lesson set, each through the reader that builds it
+// line by line: a list, bytes in memory, a file. For a file the reader (which empties the
+// target) is made only once the file is open, so one that cannot be opened changes nothing.
+template <class Reader, class Target> void ReadLines(Target &target, const std::vector<std::string> &lines)
+{
+    Reader reader(target);
+    for (const std::string &line : lines)
+        reader.Line(line);
+    reader.Finish();
+}
+
+template <class Reader, class Target> void ReadText(Target &target, std::string_view bytes)
+{
+    Reader reader(target);
+    TextLineSplitter splitter;
+    const auto line = [&reader](std::string_view l) { reader.Line(l); };
+    splitter.Feed(bytes, line);
+    splitter.Finish(line);
+    reader.Finish();
+}
+
+template <class Reader, class Target> void ReadFile(Target &target, const std::filesystem::path &path)
+{
+    std::optional<Reader> reader;
+    TextLineSplitter splitter;
+    const auto line = [&reader](std::string_view l) { reader->Line(l); };
+    ReadTextFileChunks(
+        path, [&] { reader.emplace(target); },
+        [&](std::string_view chunk) {
+            splitter.Feed(chunk, line);
+            return !splitter.Ended();
+        });
+    splitter.Finish(line);
+    reader->Finish();
+}
+
 } // namespace
 
 // ---- TSearchText
@@ -439,35 +475,17 @@ const std::vector<std::string> &TVocabulary::GetLines()
 
 void TVocabulary::SetLines(const std::vector<std::string> &lines)
 {
-    TReader reader(*this);
-    for (const std::string &line : lines)
-        reader.Line(line);
-    reader.Finish();
+    ReadLines<TReader>(*this, lines);
 }
 
 void TVocabulary::SetText(std::string_view bytes)
 {
-    TReader reader(*this);
-    TextLineSplitter splitter;
-    const auto line = [&reader](std::string_view l) { reader.Line(l); };
-    splitter.Feed(bytes, line);
-    splitter.Finish(line);
-    reader.Finish();
+    ReadText<TReader>(*this, bytes);
 }
 
 void TVocabulary::LoadFromFile(const std::filesystem::path &path)
 {
-    std::optional<TReader> reader;
-    TextLineSplitter splitter;
-    const auto line = [&reader](std::string_view l) { reader->Line(l); };
-    ReadTextFileChunks(
-        path, [&] { reader.emplace(*this); },
-        [&](std::string_view chunk) {
-            splitter.Feed(chunk, line);
-            return !splitter.Ended();
-        });
-    splitter.Finish(line);
-    reader->Finish();
+    ReadFile<TReader>(*this, path);
 }
 
 std::string TVocabulary::BuildText() const
@@ -571,35 +589,17 @@ const std::vector<std::string> &TLessons::GetLines()
 
 void TLessons::SetLines(const std::vector<std::string> &lines)
 {
-    TReader reader(*this);
-    for (const std::string &line : lines)
-        reader.Line(line);
-    reader.Finish();
+    ReadLines<TReader>(*this, lines);
 }
 
 void TLessons::SetText(std::string_view bytes)
 {
-    TReader reader(*this);
-    TextLineSplitter splitter;
-    const auto line = [&reader](std::string_view l) { reader.Line(l); };
-    splitter.Feed(bytes, line);
-    splitter.Finish(line);
-    reader.Finish();
+    ReadText<TReader>(*this, bytes);
 }
 
 void TLessons::LoadFromFile(const std::filesystem::path &path)
 {
-    std::optional<TReader> reader;
-    TextLineSplitter splitter;
-    const auto line = [&reader](std::string_view l) { reader->Line(l); };
-    ReadTextFileChunks(
-        path, [&] { reader.emplace(*this); },
-        [&](std::string_view chunk) {
-            splitter.Feed(chunk, line);
-            return !splitter.Ended();
-        });
-    splitter.Finish(line);
-    reader->Finish();
+    ReadFile<TReader>(*this, path);
 }
 
 std::string TLessons::BuildText() const
