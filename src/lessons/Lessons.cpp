@@ -488,15 +488,26 @@ void TVocabulary::LoadFromFile(const std::filesystem::path &path)
     ReadFile<TReader>(*this, path);
 }
 
-std::string TVocabulary::BuildText() const
+std::size_t TVocabulary::TextSize() const
 {
     std::size_t size = FName.size() + 2;
     for (const auto &entry : FItems)
         size += entry->LineSize() + 2;
-    std::string text(size, '\0');
-    char *out = PutLineEnd(Put(text.data(), FName));
+    return size;
+}
+
+char *TVocabulary::PutText(char *out) const
+{
+    out = PutLineEnd(Put(out, FName));
     for (const auto &entry : FItems)
         out = PutLineEnd(entry->PutLine(out));
+    return out;
+}
+
+std::string TVocabulary::BuildText() const
+{
+    std::string text(TextSize(), '\0');
+    PutText(text.data());
     return text;
 }
 
@@ -606,11 +617,8 @@ std::string TLessons::BuildText() const
 {
     // The lines of BuildLines: each lesson's lines, one empty line between two lessons.
     std::size_t size = 0;
-    for (const auto &lesson : FItems) {
-        size += lesson->FName.size() + 2;
-        for (const auto &entry : lesson->FItems)
-            size += entry->LineSize() + 2;
-    }
+    for (const auto &lesson : FItems)
+        size += lesson->TextSize();
     if (FItems.size() > 1)
         size += 2 * (FItems.size() - 1);
     std::string text(size, '\0');
@@ -618,9 +626,7 @@ std::string TLessons::BuildText() const
     for (std::size_t i = 0; i < FItems.size(); ++i) {
         if (i > 0)
             out = PutLineEnd(out);
-        out = PutLineEnd(Put(out, FItems[i]->FName));
-        for (const auto &entry : FItems[i]->FItems)
-            out = PutLineEnd(entry->PutLine(out));
+        out = FItems[i]->PutText(out);
     }
     return text;
 }

@@ -134,6 +134,10 @@ private:
     friend class TLessons;
     class TReader;
 
+    // The size of BuildText's result, and writing it without a temporary string.
+    std::size_t TextSize() const;
+    char *PutText(char *out) const;
+
     std::vector<std::shared_ptr<TVocabel>> FItems;
     std::string FName;
     std::vector<std::string> FLines = {std::string()};

@@ -13,24 +13,6 @@ namespace {
 
 std::optional<std::size_t> writeLimitForTest;
 
-// Follows a chain of symbolic links to the file that a save replaces. A dangling link yields
-// the path it names, so the file is created there, as writing through the link would do.
-fs::path ResolveLinks(const fs::path &path)
-{
-    fs::path p = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        const fs::file_status st = fs::symlink_status(p, ec);
-        if (ec || !fs::is_symlink(st))
-            return p;
-        const fs::path target = fs::read_symlink(p, ec);
-        if (ec)
-            return p;
-        p = target.is_absolute() ? target : p.parent_path() / target;
-    }
-    return p; // a loop of links: creating the file fails later with the usual message
-}
-
 // Writes every byte, or as many as the test seam allows; false when not all were written.
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -94,6 +76,54 @@ std::vector<std::string> SplitTextLines(std::string_view bytes)
     return lines;
 }
 
+fs::path ResolveLinks(const fs::path &path)
+{
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(p, ec);
+        if (ec || !fs::is_symlink(st))
+            return p;
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec)
+            return p;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p; // a loop of links: creating the file fails later with the usual message
+}
+
+TReplaceResult ReplaceFile(const fs::path &target, std::string_view bytes, const struct stat *old)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string hidden(1, '.');
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string temp = (folder / hidden).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return TReplaceResult::NoTempFile;
+
+    const mode_t mode = old ? (old->st_mode & 07777) : (0666 & ~CurrentUmask());
+    bool ok = ::fchmod(fd, mode) == 0;
+    if (ok && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            // Only a privileged user may give the file away; the bits are kept regardless.
+        }
+    }
+    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return TReplaceResult::WriteFailed;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return TReplaceResult::RenameFailed;
+    }
+    SyncFolder(folder);
+    return TReplaceResult::Replaced;
+}
+
 void WriteTextFile(const fs::path &path, std::string_view bytes)
 {
     const std::string shown = path.string();
@@ -111,36 +141,18 @@ void WriteTextFile(const fs::path &path, std::string_view bytes)
         }
     }
 
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string hidden(1, '.');
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string temp = (folder / hidden).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
+    switch (ReplaceFile(target, bytes, exists ? &old : nullptr)) {
+    case TReplaceResult::Replaced:
+        return;
+    case TReplaceResult::NoTempFile:
         // A folder we may not write can still hold a file we may write.
         WriteInPlace(target, bytes, shown);
         return;
-    }
-
-    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only a privileged user may give the file away; the bits are kept regardless.
-        }
-    }
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    case TReplaceResult::WriteFailed:
         throw EWriteError();
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    case TReplaceResult::RenameFailed:
         throw EFCreateError(shown);
     }
-    SyncFolder(folder);
 }
 
 void SetTextFileWriteLimitForTest(std::optional<std::size_t> bytes)

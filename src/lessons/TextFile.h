@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 // Splits bytes into lines. A line ends at CR LF, at CR alone or at LF alone (so LF CR is two
 // line ends); the text ends at the first NUL byte; a line end at the very end adds no line.
 // Bytes may arrive in chunks of any size: a CR LF or a line split between two chunks reads as
@@ -108,6 +110,21 @@ void ReadTextFileChunks(const std::filesystem::path &path, OnOpened &&onOpened, 
 // Raises EFCreateError when the file cannot be created (or exists but may not be written),
 // EWriteError when not all bytes could be written.
 void WriteTextFile(const std::filesystem::path &path, std::string_view bytes);
+
+// The file a save replaces: a chain of symbolic links is followed; a dangling link yields the
+// path it names.
+std::filesystem::path ResolveLinks(const std::filesystem::path &path);
+
+// How replacing a file through a temporary file ended.
+enum class TReplaceResult { Replaced, NoTempFile, WriteFailed, RenameFailed };
+
+// Writes `bytes` to a new temporary file in the folder of `target` (already resolved from
+// links), flushes it to the disk and renames it over `target`. `old` is the existing file's
+// status, or null for a new file: its permission bits and, where allowed, owner are kept; a
+// new file gets 0666 less the umask. On any failure the temporary file is gone and `target`
+// is as it was. The write limit of the test seam below applies.
+TReplaceResult ReplaceFile(const std::filesystem::path &target, std::string_view bytes,
+                           const struct stat *old);
 
 // Appends `line` and CR LF.
 inline void AppendTextLine(std::string &out, std::string_view line)

@@ -1,11 +1,10 @@
 #include "platform/AtomicFile.h"
 
-#include <atomic>
-#include <cerrno>
+#include "lessons/TextFile.h"
+
 #include <fstream>
 #include <iterator>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,42 +26,17 @@ bool writableEntry(const fs::path &p, bool wantDir)
     return ::access(p.c_str(), W_OK) == 0;
 }
 
-fs::path resolved(const fs::path &path)
-{
-    std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
-        fs::path target = fs::weakly_canonical(path, ec);
-        if (!ec)
-            return target;
-    }
-    return path;
-}
-
 fs::path folderOf(const fs::path &path)
 {
     fs::path dir = path.parent_path();
     return dir.empty() ? fs::path(".") : dir;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 bool CanReplaceFile(const fs::path &path)
 {
-    const fs::path target = resolved(path);
+    const fs::path target = ResolveLinks(path);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(target, ec)))
         return writableEntry(target, false) && writableEntry(folderOf(target), true);
@@ -77,43 +51,12 @@ bool CanReplaceFile(const fs::path &path)
 
 bool WriteFileAtomically(const fs::path &path, std::string_view bytes)
 {
-    const fs::path target = resolved(path);
-    const fs::path dir = folderOf(target);
+    const fs::path target = ResolveLinks(path);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if ((exists && !writableEntry(target, false)) || !writableEntry(dir, true))
+    if ((exists && !writableEntry(target, false)) || !writableEntry(folderOf(target), true))
         return false;
-
-    static std::atomic<unsigned> counter{0};
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                      std::to_string(counter++) + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    bool ok = writeAll(fd, bytes);
-    if (ok && exists)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return ReplaceFile(target, bytes, exists ? &old : nullptr) == TReplaceResult::Replaced;
 }
 
 bool ReadWholeFile(const fs::path &path, std::string &bytes)

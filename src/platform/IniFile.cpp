@@ -37,6 +37,11 @@ struct Line {
     std::size_t begin; // first byte of the text
     std::size_t end;   // one past the text, before the terminator
     std::size_t next;  // first byte of the following line
+
+    std::string_view text(const std::string &bytes) const
+    {
+        return std::string_view(bytes).substr(begin, end - begin);
+    }
 };
 
 std::vector<Line> splitLines(const std::string &bytes)
@@ -92,7 +97,7 @@ Location locate(const std::string &bytes, const std::vector<Line> &lines, const 
 {
     Location loc;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Parsed p = parse(std::string_view(bytes).substr(lines[i].begin, lines[i].end - lines[i].begin));
+        const Parsed p = parse(lines[i].text(bytes));
         if (!loc.section) {
             if (p.kind == Kind::Section && SameNameIgnoreCase(p.name, section)) {
                 loc.section = i;
@@ -102,7 +107,7 @@ Location locate(const std::string &bytes, const std::vector<Line> &lines, const 
         }
         if (p.kind == Kind::Section)
             break;
-        if (!trimmed(std::string_view(bytes).substr(lines[i].begin, lines[i].end - lines[i].begin)).empty())
+        if (!trimmed(lines[i].text(bytes)).empty())
             loc.lastContent = i;
         if (p.kind == Kind::Key && SameNameIgnoreCase(p.name, key)) {
             loc.key = i;
@@ -188,8 +193,7 @@ std::string TIniFile::ReadString(const std::string &section, const std::string &
         const Location loc = locate(bytes, lines, section, key);
         if (loc.key) {
             const Line &l = lines[*loc.key];
-            result =
-                std::string(unquoted(parse(std::string_view(bytes).substr(l.begin, l.end - l.begin)).value));
+            result = std::string(unquoted(parse(l.text(bytes)).value));
         }
     }
     if (result.size() > kMaxValue)
@@ -220,7 +224,7 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
     if (loc.key) {
         // Keep the key's spelling as it stands in the file; replace the value only.
         const Line &l = lines[*loc.key];
-        const Parsed p = parse(std::string_view(bytes).substr(l.begin, l.end - l.begin));
+        const Parsed p = parse(l.text(bytes));
         out = bytes.substr(0, l.begin) + std::string(p.name) + "=" + value + bytes.substr(l.end);
     } else if (loc.section) {
         const Line &l = lines[loc.lastContent];

@@ -82,6 +82,11 @@ TfMainForm::TfMainForm()
 void TfMainForm::FormCreate()
 {
     Dateityp1->setChecked(TIniFile(SettingsFileName()).ReadBool("merkwerk", "dateityp", true));
+    ApplyFileTypeSetting();
+}
+
+void TfMainForm::ApplyFileTypeSetting()
+{
     if (Dateityp1->isChecked())
         RegisterFileType(ExeFileName().string());
     else
@@ -119,10 +124,7 @@ void TfMainForm::Dateityp1Click()
 {
     // The action has already toggled its check mark, as the click's first step.
     TIniFile(SettingsFileName()).WriteBool("merkwerk", "dateityp", Dateityp1->isChecked());
-    if (Dateityp1->isChecked())
-        RegisterFileType(ExeFileName().string());
-    else
-        UnregisterFileType();
+    ApplyFileTypeSetting();
 }
 
 void TfMainForm::Beenden1Click()

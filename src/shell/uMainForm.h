@@ -46,6 +46,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Registers the file type with the running executable, or removes it, by the check mark.
+    void ApplyFileTypeSetting();
+
     TCallerForm *FEditor = nullptr;
     TCallerForm *FTrainer = nullptr;
 };
