@@ -1,7 +1,7 @@
 #include "shell/uMainForm.h"
 
 #include "platform/AppPaths.h"
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 #include "platform/IniFile.h"
 #include "shell/Pictures.h"
 #include "shell/RegisterFileTypes.h"

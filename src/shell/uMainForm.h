@@ -3,7 +3,7 @@
 // The main window: the logo and two large picture buttons that lead to the editor and to
 // the trainer, and the switch that keeps the lesson file type registered.
 
-#include "platform/Forms.h"
+#include "widgets/Forms.h"
 
 class QAction;
 class QLabel;

@@ -1,8 +1,8 @@
 #include "trainer/uSettings.h"
 
 #include "platform/AppPaths.h"
-#include "platform/Controls.h"
-#include "platform/ErrorBox.h"
+#include "widgets/Controls.h"
+#include "widgets/ErrorBox.h"
 #include "platform/IniFile.h"
 
 #include <QCheckBox>

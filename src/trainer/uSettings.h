@@ -3,7 +3,7 @@
 // The quiz settings dialog. Its four controls are the only place the quiz settings live
 // while the program runs: the trainer reads them at the moment it needs a value.
 
-#include "platform/Forms.h"
+#include "widgets/Forms.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -5,7 +5,7 @@
 #include "ScriptedDialogs.h"
 
 #include "platform/AppPaths.h"
-#include "platform/Controls.h"
+#include "widgets/Controls.h"
 #include "trainer/uSettings.h"
 
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 #include "ScriptedDialogs.h"
 
 #include "lessons/Errors.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/ErrorBox.h"
-#include "platform/Forms.h"
+#include "widgets/Application.h"
+#include "widgets/Controls.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Forms.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -74,7 +74,7 @@ TEST(ErrorBox, TitleFromExecutableName)
     };
     for (const auto &[file, title] : cases)
         EXPECT_EQ(TitleFromExeName(file), title) << file;
-    EXPECT_EQ(ApplicationTitle(), "platform_gui_tests"); // the first character keeps its case
+    EXPECT_EQ(ApplicationTitle(), "widgets_tests"); // the first character keeps its case
 }
 
 TEST(ErrorBox, HandlerStopsAtFailingStepAndShowsBox)
@@ -92,7 +92,7 @@ TEST(ErrorBox, HandlerStopsAtFailingStepAndShowsBox)
     EXPECT_EQ(steps, 1);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     const auto &box = dialogs.boxes[0];
-    EXPECT_EQ(box.title, "platform_gui_tests");
+    EXPECT_EQ(box.title, "widgets_tests");
     EXPECT_EQ(box.text, "nach /x/vokabel.ini kann nicht geschrieben werden.");
     EXPECT_EQ(box.icon, TMsgIcon::Stop);
     EXPECT_EQ(box.buttons, QStringList{"OK"});

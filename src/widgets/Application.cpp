@@ -1,6 +1,6 @@
-#include "platform/Application.h"
+#include "widgets/Application.h"
 
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
 #include <vector>
 

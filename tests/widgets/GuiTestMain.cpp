@@ -1,7 +1,7 @@
 // Runs the window tests inside the program's own application object. "-style fusion" is
 // an option Qt takes out of the arguments; the tests check it was captured before that.
 
-#include "platform/Application.h"
+#include "widgets/Application.h"
 
 #include <gtest/gtest.h>
 

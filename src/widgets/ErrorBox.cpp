@@ -1,7 +1,7 @@
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/Win1252.h"
 
 QString TitleFromExeName(const std::string &fileName)

@@ -1,6 +1,6 @@
-#include "platform/Forms.h"
+#include "widgets/Forms.h"
 
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // The dialog backend of the window tests: every box and file dialog is recorded, answered
 // from a script, and a box the test did not expect fails the test instead of waiting.
 
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <deque>
 #include <optional>

@@ -1,0 +1,38 @@
+#include "shell/Program.h"
+
+#include "shell/uMainForm.h"
+#include "trainer/uSettings.h"
+
+namespace {
+
+// Creates the window into its global unless it exists already.
+template <typename Form> void Create(Form *&global)
+{
+    if (!global)
+        global = new Form();
+}
+
+template <typename Form> void Destroy(Form *&global)
+{
+    delete global;
+    global = nullptr;
+}
+
+} // namespace
+
+void CreateForms()
+{
+    Create(fMainForm);
+    // fEditor, fChoose, fEditName and fTrainer join here, in this order.
+    Create(fSettings);
+    // fLexikon and fChoose2 join here.
+
+    // Then the main window is handed the two it leads to, and each dialog the window it
+    // keeps disabled.
+}
+
+void DestroyForms()
+{
+    Destroy(fSettings);
+    Destroy(fMainForm);
+}

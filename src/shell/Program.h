@@ -1,0 +1,10 @@
+#pragma once
+
+// The program's windows, created once in the program's order and destroyed in reverse.
+
+// Creates every window that does not exist yet, in the program's order, and hands each its
+// partners. Each window runs its creation handler in its constructor; an error there is
+// shown in the error box and the next window is still created.
+void CreateForms();
+// Destroys the windows in reverse order and clears their globals; CreateForms can run again.
+void DestroyForms();
