@@ -91,6 +91,17 @@ QImage LogoPicture()
     return to16Colours(image);
 }
 
+QImage LogoIcon(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(QColor(0, 128, 128));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawBook(p, 0, 0, side);
+    p.end();
+    return image;
+}
+
 QImage EditPicture()
 {
     return buttonPicture(QStringLiteral("edit"));

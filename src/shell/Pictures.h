@@ -8,3 +8,6 @@
 QImage LogoPicture();
 QImage EditPicture();  // the logo with the word "edit" beneath it
 QImage TrainPicture(); // the logo with the word "train" beneath it
+
+// The logo drawn smooth and in full colour at side x side pixels: the desktop's icon.
+QImage LogoIcon(int side);
