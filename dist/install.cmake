@@ -20,9 +20,11 @@ set(_mw_data "$ENV{XDG_DATA_HOME}")
 if(NOT IS_ABSOLUTE "${_mw_data}") # unset, empty or relative: the XDG default
   set(_mw_data "$ENV{HOME}/.local/share")
 endif()
+# CMake takes a backslash for a separator, and ";" for one between list elements.
 foreach(_mw_path IN ITEMS "${_mw_prefix}" "$ENV{HOME}" "${_mw_data}")
-  if(_mw_path MATCHES "[;\n]")
-    message(FATAL_ERROR "merkwerk: cannot install with a ';' or a line break in ${_mw_path}")
+  string(FIND "${_mw_path}" "\\" _mw_backslash)
+  if(_mw_path MATCHES "[;\n]" OR _mw_backslash GREATER_EQUAL 0)
+    message(FATAL_ERROR "merkwerk: cannot install with ';', a backslash or a line break in ${_mw_path}")
   endif()
 endforeach()
 
