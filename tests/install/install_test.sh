@@ -30,7 +30,7 @@ install || fail "cmake --install failed"
 # The program, its link and the sample lessons.
 exe=$prefix/bin/Merkwerk
 [ -x "$exe" ] || fail "no executable $exe"
-[ "$(readlink "$HOME/.local/bin/merkwerk")" = "$exe" ] || fail "~/.local/bin/merkwerk does not point at $exe"
+[ "$(readlink "$HOME/.local/bin/merkwerk")" = "$exe" ] || fail "$HOME/.local/bin/merkwerk does not point at $exe"
 [ -x "$prefix/bin/merkwerk-uninstall" ] || fail "no uninstaller"
 cmp -s "$src/examples/deutsch-englisch.lek" "$prefix/share/merkwerk/examples/deutsch-englisch.lek" ||
     fail "sample lessons not installed"
@@ -54,7 +54,7 @@ for side in 16 22 24 32 48 64 128 256; do
     [ "${head[*]:0:8}" = "137 80 78 71 13 10 26 10" ] || fail "$png is no PNG"
     width=$(((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19]))
     height=$(((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23]))
-    [ "$width" = "$side" ] && [ "$height" = "$side" ] || fail "$png is $width x $height"
+    [ "$width x $height" = "$side x $side" ] || fail "$png is $width x $height"
 done
 grep -q '<svg' "$XDG_DATA_HOME/icons/hicolor/scalable/apps/merkwerk.svg" || fail "no scalable icon"
 
