@@ -2,9 +2,9 @@
 
 #include "lessons/TextFile.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,14 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// root passes every access() check, so the permission bits decide for it: a file or folder
-// with no write bit at all is read-only, as the read-only attribute is on Windows.
-bool writableEntry(const fs::path &p, bool wantDir)
+// root passes every access() check, so the permission bits decide for it: a folder with no
+// write bit at all is read-only, as the read-only attribute is on Windows.
+bool writableFolder(const fs::path &p)
 {
     struct stat st {};
-    if (::stat(p.c_str(), &st) != 0)
-        return false;
-    if (wantDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return false;
@@ -36,37 +34,60 @@ fs::path folderOf(const fs::path &path)
 
 bool CanReplaceFile(const fs::path &path)
 {
-    const fs::path target = ResolveLinks(path);
+    const auto target = ResolveLinks(path);
+    if (!target)
+        return false;
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(target, ec)))
-        return writableEntry(target, false) && writableEntry(folderOf(target), true);
-    fs::path dir = folderOf(target);
+    if (fs::exists(fs::symlink_status(*target, ec)))
+        return WritableFile(*target) && writableFolder(folderOf(*target));
+    fs::path dir = folderOf(*target);
     while (!fs::exists(dir, ec)) {
         if (!dir.has_relative_path())
             return false;
         dir = dir.parent_path();
     }
-    return writableEntry(dir, true);
+    return writableFolder(dir);
 }
 
 bool WriteFileAtomically(const fs::path &path, std::string_view bytes)
 {
-    const fs::path target = ResolveLinks(path);
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if ((exists && !writableEntry(target, false)) || !writableEntry(folderOf(target), true))
+    const auto target = ResolveLinks(path);
+    if (!target || !writableFolder(folderOf(*target)))
         return false;
-    return ReplaceFile(target, bytes, exists ? &old : nullptr) == TReplaceResult::Replaced;
+    return WriteFileSafely(
+               path, bytes.size(), [bytes](TTextWriter &out) { out.Append(bytes); }, false) ==
+           TWriteResult::Written;
+}
+
+TReadResult ReadFileBytes(const fs::path &path, std::string &bytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? TReadResult::Missing : TReadResult::Unreadable;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return TReadResult::Unreadable;
+    std::string chunk(1 << 16, '\0');
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.clear();
+            return TReadResult::Unreadable;
+        }
+        if (n == 0)
+            return TReadResult::Read;
+        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
 }
 
 bool ReadWholeFile(const fs::path &path, std::string &bytes)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return ReadFileBytes(path, bytes) == TReadResult::Read;
 }
