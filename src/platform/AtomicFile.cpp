@@ -3,9 +3,11 @@
 #include "lessons/TextFile.h"
 
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -23,6 +25,8 @@ bool writableFolder(const fs::path &p)
         return false;
     return ::access(p.c_str(), W_OK) == 0;
 }
+
+constexpr const char *kOwnMark = "user.merkwerk.made";
 
 fs::path folderOf(const fs::path &path)
 {
@@ -90,4 +94,42 @@ TReadResult ReadFileBytes(const fs::path &path, std::string &bytes)
 bool ReadWholeFile(const fs::path &path, std::string &bytes)
 {
     return ReadFileBytes(path, bytes) == TReadResult::Read;
+}
+
+void MarkAsOwn(const fs::path &path)
+{
+    ::lsetxattr(path.c_str(), kOwnMark, "1", 1, 0); // without marks nothing is ever removed
+}
+
+bool IsOwn(const fs::path &path)
+{
+    char value = 0;
+    return ::lgetxattr(path.c_str(), kOwnMark, &value, 1) == 1 && value == '1';
+}
+
+bool CreateOwnFolders(const fs::path &folder)
+{
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return true;
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+        missing.push_back(p);
+        if (!p.has_relative_path())
+            break;
+    }
+    for (std::size_t i = missing.size(); i-- > 0;) { // the outermost first
+        if (::mkdir(missing[i].c_str(), 0777) != 0)
+            return fs::is_directory(folder, ec);
+        MarkAsOwn(missing[i]);
+    }
+    return fs::is_directory(folder, ec);
+}
+
+void RemoveOwnFolders(const fs::path &folder)
+{
+    for (fs::path p = folder; p.has_relative_path() && IsOwn(p); p = p.parent_path()) {
+        if (::rmdir(p.c_str()) != 0) // not empty, or not ours to change
+            return;
+    }
 }

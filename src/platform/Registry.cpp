@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char *kRootName = "HKEY_CLASSES_ROOT";
+constexpr std::string_view kEmptyStore = "REGEDIT4\r\n\r\n";
 constexpr std::size_t kMaxKeyName = 255;
 // Key names below a root, at most: as deep as the Windows registry lets a tree grow.
 constexpr std::size_t kMaxDepth = 512;
@@ -324,7 +325,7 @@ void TRegistry::load()
 
 std::string TRegistry::StoreText() const
 {
-    std::string out = "REGEDIT4\r\n\r\n";
+    std::string out(kEmptyStore);
     // Depth first in the registry's order, with an explicit stack: each entry is a key and the
     // length of its parent's path in `path`.
     std::string path;
@@ -354,10 +355,19 @@ std::string TRegistry::StoreText() const
 bool TRegistry::save()
 {
     const std::string out = StoreText();
-    std::error_code ec;
-    fs::create_directories(FStore.parent_path(), ec);
-    if (!ec && WriteFileAtomically(FStore, out))
-        return true;
+    if (out == kEmptyStore) {
+        // Nothing left to keep: a missing store is the same empty registry, and leaves no
+        // litter behind.
+        std::error_code ec;
+        if (fs::remove(FStore, ec) || !fs::exists(fs::symlink_status(FStore, ec))) {
+            RemoveOwnFolders(FStore.parent_path());
+            return true;
+        }
+    } else if (CreateOwnFolders(FStore.parent_path())) {
+        if (WriteFileAtomically(FStore, out))
+            return true;
+        RemoveOwnFolders(FStore.parent_path()); // made for nothing
+    }
     load(); // what is in memory must not run ahead of the store
     return false;
 }
