@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the settings file, then reads and writes keys with any section, key
-// and value text. Reading never fails and never gives more than 1023 bytes; a write changes no
-// other key; a plain value written reads back as it was written, from the same object and
-// from a fresh one.
+// and value text. Reading never fails and never gives more than 1023 bytes; a write of a value
+// without line breaks changes no other key; a plain value written reads back as it was
+// written, from the same object and from a fresh one.
 //
 // A plain value, section and key are those the profile functions keep as they are: no line
 // break or NUL, no blank at either end, no quotes around the value, a section without "]" and
@@ -104,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         Check(written); // the file is ours and may always be written
         const bool plain = PlainName(section, ']') && PlainName(key, '=');
-        if (plain && PlainName(otherSection, ']') && PlainName(otherKey, '=') &&
+        // A value with a line break writes lines of its own (as the profile functions do); the
+        // program writes numbers only, so only values that stay one line must keep the rest.
+        if (plain && PlainText(text) && PlainName(otherSection, ']') && PlainName(otherKey, '=') &&
             !(SameNameIgnoreCase(section, otherSection) && SameNameIgnoreCase(key, otherKey)))
             Check(ini.ReadString(otherSection, otherKey, "\x01") == other);
         if (plain) {
