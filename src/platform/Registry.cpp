@@ -198,19 +198,14 @@ struct TRegistry::Node {
 
 namespace {
 
-// While a store loads, subkeys and values are found by name through hash tables and appended;
-// each key's subkeys are sorted once at the end. Looking them up one by one in sorted lists
-// would make a store of many keys load in quadratic time.
-struct LoadIndex {
-    struct Hash {
-        std::size_t operator()(const std::pair<const void *, std::u32string> &k) const
-        {
-            return std::hash<const void *>()(k.first) ^ (std::hash<std::u32string>()(k.second) * 31);
-        }
-    };
-    std::unordered_map<std::pair<const void *, std::u32string>, void *, Hash> children;
-    std::unordered_map<std::pair<const void *, std::u32string>, std::size_t, Hash> values;
-};
+// While a store loads (TRegistry::load), a key's subkeys arrive in the registry's order (as the store writes
+// them) and are appended; a subkey that arrives out of order gives its parent a hash table by
+// name, and that parent's subkeys are sorted once at the end. Keys with many values get such a
+// table for their values. Looking names up one by one in sorted lists would make a store of
+// many keys load in quadratic time.
+
+// Values a key may have before their names go into a table.
+constexpr std::size_t kValuesScanned = 16;
 
 } // namespace
 
@@ -230,19 +225,58 @@ void TRegistry::load()
     if (bytes.empty())
         return;
 
-    LoadIndex index;
-    index.children[{FTop.get(), sortKey(kRootName)}] = FTop->children.front().get();
+    struct {
+        std::unordered_map<Node *, std::unordered_map<std::u32string, Node *>> children;
+        std::unordered_map<Node *, std::unordered_map<std::u32string, std::size_t>> values;
+    } index;
     const auto childOf = [&index](Node *parent, const std::string &name) {
         std::u32string k = sortKey(name);
-        auto [it, added] = index.children.try_emplace({parent, k}, nullptr);
-        if (added) {
-            auto node = std::make_unique<Node>();
-            node->name = name;
-            node->key = std::move(k);
-            it->second = node.get();
-            parent->children.push_back(std::move(node));
+        auto &kids = parent->children;
+        auto table = index.children.find(parent);
+        if (table == index.children.end()) {
+            if (!kids.empty() && kids.back()->key == k)
+                return kids.back().get();
+            if (!kids.empty() && k < kids.back()->key) { // out of order: from now on by table
+                table = index.children.emplace(parent, std::unordered_map<std::u32string, Node *>()).first;
+                for (const auto &c : kids)
+                    table->second.emplace(c->key, c.get());
+            }
         }
-        return static_cast<Node *>(it->second);
+        if (table != index.children.end()) {
+            const auto found = table->second.find(k);
+            if (found != table->second.end())
+                return found->second;
+        }
+        auto node = std::make_unique<Node>();
+        node->name = name;
+        node->key = std::move(k);
+        if (table != index.children.end())
+            table->second.emplace(node->key, node.get());
+        kids.push_back(std::move(node));
+        return kids.back().get();
+    };
+    const auto setValue = [&index](Node *node, std::string name, std::string data) {
+        auto &values = node->values;
+        auto table = index.values.find(node);
+        if (table == index.values.end()) {
+            if (std::string *existing = node->value(name)) {
+                *existing = std::move(data);
+                return;
+            }
+            if (values.size() >= kValuesScanned) {
+                table = index.values.emplace(node, std::unordered_map<std::u32string, std::size_t>()).first;
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    table->second.emplace(sortKey(values[i].first), i);
+            }
+        }
+        if (table != index.values.end()) {
+            const auto [it, added] = table->second.try_emplace(sortKey(name), values.size());
+            if (!added) {
+                values[it->second].second = std::move(data);
+                return;
+            }
+        }
+        values.emplace_back(std::move(name), std::move(data));
     };
 
     const auto lineAt = [&bytes](std::size_t &pos) {
@@ -303,23 +337,15 @@ void TRegistry::load()
         }
         if (broken)
             continue;
-        const auto [it, added] = index.values.try_emplace({current, sortKey(name)}, current->values.size());
-        if (added)
-            current->values.emplace_back(name, std::move(data));
-        else
-            current->values[it->second].second = std::move(data);
+        setValue(current, std::move(name), std::move(data));
     }
 
-    // Every key's subkeys into the registry's order, without recursion.
-    std::vector<Node *> pending{FTop.get()};
-    while (!pending.empty()) {
-        Node *node = pending.back();
-        pending.pop_back();
+    // The subkeys that arrived out of order into the registry's order.
+    for (const auto &[parent, table] : index.children) {
+        auto &kids = parent->children;
         std::sort(
-            node->children.begin(), node->children.end(),
+            kids.begin(), kids.end(),
             [](const std::unique_ptr<Node> &a, const std::unique_ptr<Node> &b) { return a->key < b->key; });
-        for (const auto &c : node->children)
-            pending.push_back(c.get());
     }
 }
 

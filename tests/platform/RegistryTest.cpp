@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -223,6 +224,21 @@ TEST_F(RegistryTest, UnorderedStoreLoadsSortedAndMerged)
     EXPECT_EQ(reg.StoreText(),
               "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\a]\r\n\r\n[HKEY_CLASSES_ROOT\\B]\r\n\"n\"=\"m\"\r\n\r\n"
               "[HKEY_CLASSES_ROOT\\B\\x]\r\n\r\n[HKEY_CLASSES_ROOT\\c]\r\n@=\"2\"\r\n\"N\"=\"n\"\r\n\r\n");
+
+    // Many values, some named again in another spelling.
+    std::string many = "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\v]\r\n";
+    for (int i = 0; i < 40; ++i)
+        many += "\"n" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\r\n";
+    many += "\"N3\"=\"drei\"\r\n\"N39\"=\"neununddreissig\"\r\n";
+    writeBytes(store, many);
+    TRegistry again;
+    const auto v = again.OpenKey(HKEY_CLASSES_ROOT, "v", RegAccess::Read);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(again.ReadStringValue(*v, "n3"), "drei");
+    EXPECT_EQ(again.ReadStringValue(*v, "n39"), "neununddreissig");
+    EXPECT_EQ(again.ReadStringValue(*v, "n20"), "20");
+    const std::string text = again.StoreText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '='), 40);
 }
 
 // A value continued with "\" past the end of the store, an empty line or a key is broken and
