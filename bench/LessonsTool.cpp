@@ -1,7 +1,7 @@
 // Whole-process measurements for bench/compare.sh:
 //   lessons_tool generate OUT [LESSONS ENTRIES]   write a generated lesson file
 //   lessons_tool load FILE                        load it (the process is what is timed)
-//   lessons_tool save FILE OUT [RUNS]             time SaveToFile, best of RUNS, in seconds
+//   lessons_tool save FILE OUT [RUNS]             time SaveToFile over OUT, best of RUNS, in seconds
 //   lessons_tool search FILE TEXT [RUNS]          time SearchBedeutung, best of RUNS, in seconds
 
 #include "Generator.h"
@@ -69,7 +69,7 @@ int main(int argc, char **argv)
         std::size_t hits = 0;
         for (int run = 0; run < runs; ++run) {
             if (mode == "save") {
-                std::filesystem::remove(argv[3]);
+                // Replaces the file the run before left, as saving an open file does.
                 const auto start = Clock::now();
                 set.SaveToFile(argv[3]);
                 best = std::min(best, Seconds(start));

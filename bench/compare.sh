@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Side by side on the same generated lesson file (1,000 lessons, 1,000,000 entries):
 #   our load (whole process)     against  wc -l
-#   one SaveToFile               against  cp followed by sync of the copy
+#   one SaveToFile               against  the floor of a save that never leaves half a file:
+#                                         cp to a temporary file, sync it, mv it over the
+#                                         target, sync the folder
 #   one SearchBedeutung          against  grep -F -c
 # and our peak memory against the file's size. Each time is the best of several runs.
 # usage: bench/compare.sh [BUILD-DIR]   (configured with -DMERKWERK_BENCH=ON, Release)
@@ -33,12 +35,18 @@ best() {
   done
   awk -v n="$b" 'BEGIN { printf "%.4f", n / 1e9 }'
 }
-copy_and_sync() { rm -f "$scratch/copy.lek"; cp "$file" "$scratch/copy.lek"; sync "$scratch/copy.lek"; }
+replace_and_sync() {
+  cp "$file" "$scratch/.copy.tmp"
+  sync "$scratch/.copy.tmp"
+  mv "$scratch/.copy.tmp" "$scratch/copy.lek"
+  sync "$scratch"
+}
 
 cat "$file" >/dev/null # into the page cache for everyone
 wc_t=$(best wc -l "$file")
 load_t=$(best "$tool" load "$file")
-cp_t=$(best copy_and_sync)
+cp "$file" "$scratch/copy.lek"
+cp_t=$(best replace_and_sync)
 save_t=$("$tool" save "$file" "$scratch/saved.lek" "$runs" | cut -d' ' -f1)
 cmp -s "$file" "$scratch/saved.lek" || { echo "saved file differs from the generated one" >&2; exit 1; }
 grep_t=$(best grep -F -c "$text" "$file")
@@ -48,10 +56,10 @@ hits=${search##* }
 grep_hits=$(grep -F -c "$text" "$file")
 peak_kb=$(/usr/bin/time -v "$tool" load "$file" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }')
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1fx", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 printf 'file: %s, %d bytes, %s lines\n' "$file" "$size" "$(wc -l <"$file")"
 printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 15x)\n' "load (process)" "$load_t" "wc -l" "$wc_t" "$(ratio "$load_t" "$wc_t")"
-printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 3x)\n' "SaveToFile" "$save_t" "cp + sync" "$cp_t" "$(ratio "$save_t" "$cp_t")"
+printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 1.5x)\n' "SaveToFile" "$save_t" "cp+sync+mv+sync" "$cp_t" "$(ratio "$save_t" "$cp_t")"
 printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 2x)\n' "SearchBedeutung \"$text\"" "$search_t" "grep -F -c" "$grep_t" "$(ratio "$search_t" "$grep_t")"
 printf '%-28s %9s entries    %-17s %9s lines\n' "  hits" "$hits" "  grep -F -c" "$grep_hits"
 printf '%-28s %9s KB   file %d KB   %7s  (target <= 7x)\n' "peak memory (load)" "$peak_kb" $((size / 1024)) "$(ratio $((peak_kb * 1024)) "$size")"

@@ -46,8 +46,9 @@ std::string ResultLine(const std::string &lessonName, const TVocabel &entry)
 }
 
 // The three ways lines reach a lesson or a lesson set, each through the reader that builds it
-// line by line: a list, bytes in memory, a file. For a file the reader (which empties the
-// target) is made only once the file is open, so one that cannot be opened changes nothing.
+// line by line: a list, bytes in memory, a file. The reader changes its target only when the
+// reading ends (or breaks off in the file's format), so a file that cannot be opened or read
+// changes nothing.
 template <class Reader, class Target> void ReadLines(Target &target, const std::vector<std::string> &lines)
 {
     Reader reader(target);
@@ -68,17 +69,17 @@ template <class Reader, class Target> void ReadText(Target &target, std::string_
 
 template <class Reader, class Target> void ReadFile(Target &target, const std::filesystem::path &path)
 {
-    std::optional<Reader> reader;
+    Reader reader(target);
     TextLineSplitter splitter;
-    const auto line = [&reader](std::string_view l) { reader->Line(l); };
+    const auto line = [&reader](std::string_view l) { reader.Line(l); };
     ReadTextFileChunks(
-        path, [&] { reader.emplace(target); },
+        path, [] {},
         [&](std::string_view chunk) {
             splitter.Feed(chunk, line);
             return !splitter.Ended();
         });
     splitter.Finish(line);
-    reader->Finish();
+    reader.Finish();
 }
 
 } // namespace
@@ -384,30 +385,35 @@ void TVocabel::ReadLineIntoFields(std::string_view line)
 
 // ---- TVocabulary
 
-// Builds a lesson from the lines of a single-lesson file as they arrive.
+// Builds a lesson from the lines of a single-lesson file as they arrive. The lesson changes
+// only when the reading ends, so a file that fails to read midway leaves it as it was.
 class TVocabulary::TReader {
 public:
-    explicit TReader(TVocabulary &lesson) : FLesson(lesson) { FLesson.FItems.clear(); }
+    explicit TReader(TVocabulary &lesson) : FLesson(lesson) {}
 
     void Line(std::string_view line)
     {
         if (FNamed) {
-            FLesson.FItems.push_back(TVocabel::FromLine(line, FArena.Next()));
+            FItems.push_back(TVocabel::FromLine(line, FArena.Next()));
         } else {
-            FLesson.FName.assign(line);
+            FName.assign(line);
             FNamed = true;
         }
     }
 
-    void Finish() const
+    void Finish()
     {
+        FLesson.FItems = std::move(FItems);
         if (!FNamed)
             throw EListError(0); // no name line: the lesson keeps its name and has no entries
+        FLesson.FName = std::move(FName);
     }
 
 private:
     TVocabulary &FLesson;
     TEntryArena FArena;
+    std::vector<std::shared_ptr<TVocabel>> FItems;
+    std::string FName;
     bool FNamed = false;
 };
 
@@ -511,27 +517,38 @@ std::string TVocabulary::BuildText() const
     return text;
 }
 
+void TVocabulary::WriteText(TTextWriter &out) const
+{
+    out.Commit(PutLineEnd(Put(out.Room(FName.size() + 2), FName)));
+    for (const auto &entry : FItems)
+        out.Commit(PutLineEnd(entry->PutLine(out.Room(entry->LineSize() + 2))));
+}
+
 void TVocabulary::SaveToFile(const std::filesystem::path &path)
 {
-    // The lines go straight into the file's bytes; the line caches are only ever seen through
-    // GetLines, which composes them anew.
-    WriteTextFile(path, BuildText());
+    // The lines go straight into the file's bytes, chunk by chunk; the line caches are only
+    // ever seen through GetLines, which composes them anew.
+    WriteTextFile(path, TextSize(), [this](TTextWriter &out) { WriteText(out); });
 }
 
 // ---- TLessons
 
 // Builds lessons from the lines of a lesson file as they arrive: a lesson's lines run up to the
-// next empty line, the first of them is its name.
+// next empty line, the first of them is its name. The set changes only when the reading ends,
+// so a file that fails to read midway leaves it as it was; an empty group ends the reading
+// with the lessons completed before it.
 class TLessons::TReader {
 public:
-    explicit TReader(TLessons &set) : FSet(set) { FSet.FItems.clear(); }
+    explicit TReader(TLessons &set) : FSet(set) {}
 
     void Line(std::string_view line)
     {
         if (line.empty()) {
-            if (!FCurrent)
+            if (!FCurrent) {
+                FSet.FItems = std::move(FItems);
                 throw EListError(0); // an empty group: nothing to name the lesson
-            FSet.FItems.push_back(std::move(FCurrent));
+            }
+            FItems.push_back(std::move(FCurrent));
         } else if (FCurrent) {
             FCurrent->FItems.push_back(TVocabel::FromLine(line, FArena.Next()));
         } else {
@@ -543,12 +560,14 @@ public:
     void Finish()
     {
         if (FCurrent)
-            FSet.FItems.push_back(std::move(FCurrent));
+            FItems.push_back(std::move(FCurrent));
+        FSet.FItems = std::move(FItems);
     }
 
 private:
     TLessons &FSet;
     TEntryArena FArena;
+    std::vector<std::unique_ptr<TVocabulary>> FItems;
     std::unique_ptr<TVocabulary> FCurrent;
 };
 
@@ -613,7 +632,7 @@ void TLessons::LoadFromFile(const std::filesystem::path &path)
     ReadFile<TReader>(*this, path);
 }
 
-std::string TLessons::BuildText() const
+std::size_t TLessons::TextSize() const
 {
     // The lines of BuildLines: each lesson's lines, one empty line between two lessons.
     std::size_t size = 0;
@@ -621,7 +640,12 @@ std::string TLessons::BuildText() const
         size += lesson->TextSize();
     if (FItems.size() > 1)
         size += 2 * (FItems.size() - 1);
-    std::string text(size, '\0');
+    return size;
+}
+
+std::string TLessons::BuildText() const
+{
+    std::string text(TextSize(), '\0');
     char *out = text.data();
     for (std::size_t i = 0; i < FItems.size(); ++i) {
         if (i > 0)
@@ -637,7 +661,13 @@ void TLessons::SaveToFile(const std::filesystem::path &path)
         if (lesson->FName.empty())
             throw ELessonNameError();
     }
-    WriteTextFile(path, BuildText());
+    WriteTextFile(path, TextSize(), [this](TTextWriter &out) {
+        for (std::size_t i = 0; i < FItems.size(); ++i) {
+            if (i > 0)
+                out.Append("\r\n");
+            FItems[i]->WriteText(out);
+        }
+    });
 }
 
 std::vector<std::string> TLessons::SearchVokabel(const std::string &text) const

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+class TTextWriter;
+
 // A search text, prepared once for a search through many entries.
 class TSearchText {
 public:
@@ -137,6 +139,7 @@ private:
     // The size of BuildText's result, and writing it without a temporary string.
     std::size_t TextSize() const;
     char *PutText(char *out) const;
+    void WriteText(TTextWriter &out) const;
 
     std::vector<std::shared_ptr<TVocabel>> FItems;
     std::string FName;
@@ -171,6 +174,8 @@ public:
 
 private:
     class TReader;
+
+    std::size_t TextSize() const;
 
     std::vector<std::unique_ptr<TVocabulary>> FItems;
     std::vector<std::string> FLines;

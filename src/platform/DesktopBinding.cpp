@@ -97,7 +97,9 @@ std::string xmlEscaped(const std::string &utf8)
             out += "&quot;";
             break;
         default:
-            out.push_back(c);
+            // XML holds no control characters but tab and line ends.
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+                out.push_back(c);
         }
     }
     return out;
@@ -123,18 +125,22 @@ std::string desktopEntry(const std::string &program)
            ";\n" + "NoDisplay=true\n" + "Terminal=false\n";
 }
 
-// Writes or removes one file unless it already is as wanted; true when it changed.
+// Writes or removes one file unless it already is as wanted; true when it changed. Folders
+// made for it are marked as the program's; a removal takes away those left empty.
 bool syncFile(const fs::path &path, const std::optional<std::string> &wanted)
 {
     std::error_code ec;
     std::string current;
     const bool exists = ReadWholeFile(path, current);
-    if (!wanted)
-        return exists && fs::remove(path, ec);
+    if (!wanted) {
+        if (!exists || !fs::remove(path, ec))
+            return false;
+        RemoveOwnFolders(path.parent_path());
+        return true;
+    }
     if (exists && current == *wanted)
         return false;
-    fs::create_directories(path.parent_path(), ec);
-    return WriteFileAtomically(path, *wanted);
+    return CreateOwnFolders(path.parent_path()) && WriteFileAtomically(path, *wanted);
 }
 
 // A symbolic link at link pointing at target, or no link; true when it changed.
@@ -142,11 +148,16 @@ bool syncLink(const fs::path &link, const std::optional<std::string> &target)
 {
     std::error_code ec;
     const bool isLink = fs::is_symlink(link, ec);
-    if (!target)
-        return isLink && fs::remove(link, ec);
+    if (!target) {
+        if (!isLink || !fs::remove(link, ec))
+            return false;
+        RemoveOwnFolders(link.parent_path());
+        return true;
+    }
     if (isLink && fs::read_symlink(link, ec) == fs::path(*target))
         return false;
-    fs::create_directories(link.parent_path(), ec);
+    if (!CreateOwnFolders(link.parent_path()))
+        return false;
     const fs::path temp = link.parent_path() / ("." + link.filename().string() + ".tmp");
     fs::remove(temp, ec);
     fs::create_symlink(*target, temp, ec);
@@ -214,28 +225,43 @@ std::string withDefaultApp(const std::string &bytes, bool set)
     return out;
 }
 
+constexpr std::string_view kEmptyDefaults = "[Default Applications]\n";
+
 bool syncDefaultApp(bool set)
 {
     const fs::path path = XdgConfigHome() / "mimeapps.list";
     std::string current;
-    const bool exists = ReadWholeFile(path, current);
-    if (!exists && !set)
+    const TReadResult read = ReadFileBytes(path, current);
+    // Other programs' associations we cannot read must not be replaced by ours alone.
+    if (read == TReadResult::Unreadable || (read == TReadResult::Missing && !set))
         return false;
     const std::string wanted = withDefaultApp(current, set);
-    if (exists && wanted == current)
+    if (read == TReadResult::Read && wanted == current)
         return false;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    return WriteFileAtomically(path, wanted);
+    if (!set && wanted == kEmptyDefaults && IsOwn(path)) {
+        // Made by the program and holding nothing else: taken away again.
+        std::error_code ec;
+        if (!fs::remove(path, ec))
+            return false;
+        RemoveOwnFolders(path.parent_path());
+        return true;
+    }
+    if (!CreateOwnFolders(path.parent_path()) || !WriteFileAtomically(path, wanted))
+        return false;
+    if (read == TReadResult::Missing)
+        MarkAsOwn(path); // kept through our later rewrites, lost when another program rewrites it
+    return true;
 }
 
-// Starts a program from PATH with one argument, without a shell, and waits for it. A program
-// that is not installed is no failure.
+// Starts a program from PATH with one argument, without a shell, and waits for it. Its output
+// goes nowhere: it is no message of ours, and two starts at once would mix theirs. A program
+// that is not installed, or fails, is no failure of ours.
 void runTool(const char *program, const fs::path &arg)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string argCopy = arg.string();
     std::string programCopy = program;
     char *argv[] = {programCopy.data(), argCopy.data(), nullptr};
@@ -247,6 +273,72 @@ void runTool(const char *program, const fs::path &arg)
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+}
+
+// Text a desktop entry can carry as it is: valid UTF-8 without control characters.
+bool plainPrintableUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            if (b < 0x20 || b == 0x7F)
+                return false;
+            ++i;
+            continue;
+        }
+        std::size_t n = 0;
+        char32_t cp = 0;
+        if ((b & 0xE0) == 0xC0) {
+            n = 2;
+            cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            n = 3;
+            cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            n = 4;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n > s.size())
+            return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp <= 0x9F))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// Whether the Exec line can name the program itself: GLib looks for the program of an Exec
+// line before it turns "%%" back into "%", so a "%" breaks it too.
+bool execCanName(const std::string &program)
+{
+    return plainPrintableUtf8(program) && program.find('%') == std::string::npos;
+}
+
+// A folder the desktop's cache tool fills: when it was made by the program and holds nothing
+// but the tool's cache once our file is gone, it is taken away rather than refreshed.
+bool removeOwnCacheFolder(const fs::path &folder, bool (*isCache)(const fs::path &entry))
+{
+    std::error_code ec;
+    if (!IsOwn(folder) || !fs::is_directory(folder, ec))
+        return false;
+    for (const auto &e : fs::directory_iterator(folder, ec)) {
+        if (!isCache(e.path()))
+            return false;
+    }
+    if (ec)
+        return false;
+    fs::remove_all(folder, ec);
+    RemoveOwnFolders(folder.parent_path());
+    return !ec;
 }
 
 } // namespace
@@ -284,21 +376,35 @@ bool MirrorLekBinding()
     const bool iconChanged =
         syncFile(data / "icons" / "hicolor" / "scalable" / "mimetypes" / (std::string(kIconName) + ".svg"),
                  wanted([](const Binding &) { return std::string(kIconSvg); }));
-    // GLib looks for the program of an Exec line before it turns "%%" back into "%", and so
-    // drops an entry whose program path holds a "%". Such a program is started through a link.
+    // A program path a desktop entry cannot hold as it is (a "%", a control character, bytes
+    // that are not UTF-8) is started through a link.
     const fs::path link = data / "merkwerk" / "merkwerk";
-    const bool throughLink = binding && binding->program.find('%') != std::string::npos &&
-                             link.string().find('%') == std::string::npos;
+    const bool throughLink = binding && !execCanName(binding->program) && execCanName(link.string());
     const bool linkChanged =
         syncLink(link, throughLink ? std::optional<std::string>(binding->program) : std::nullopt);
     const std::string program = throughLink ? link.string() : binding ? binding->program : "";
-    const bool desktopChanged = syncFile(data / "applications" / kLekDesktopId,
-                                         wanted([&](const Binding &) { return desktopEntry(program); }));
+    const bool entryWanted = binding && execCanName(program);
+    const bool desktopChanged =
+        syncFile(data / "applications" / kLekDesktopId,
+                 entryWanted ? std::optional<std::string>(desktopEntry(program)) : std::nullopt);
     const bool defaultChanged = syncDefaultApp(binding.has_value());
 
-    if (mimeChanged)
-        runTool("update-mime-database", data / "mime");
-    if (desktopChanged)
-        runTool("update-desktop-database", data / "applications");
+    // With the last package gone from a mime folder the program made, the database in it
+    // describes nothing: the folder goes rather than being rebuilt.
+    const fs::path mime = data / "mime";
+    if (mimeChanged) {
+        const bool gone = !binding && !fs::exists(mime / "packages") &&
+                          removeOwnCacheFolder(mime, [](const fs::path &) { return true; });
+        if (!gone)
+            runTool("update-mime-database", mime);
+    }
+    const fs::path applications = data / "applications";
+    if (desktopChanged) {
+        const bool gone = !entryWanted && removeOwnCacheFolder(applications, [](const fs::path &e) {
+            return e.filename() == "mimeinfo.cache";
+        });
+        if (!gone)
+            runTool("update-desktop-database", applications);
+    }
     return mimeChanged || iconChanged || linkChanged || desktopChanged || defaultChanged;
 }

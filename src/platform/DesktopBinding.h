@@ -12,11 +12,13 @@ inline constexpr const char *kLekMimeType = "application/x-merkwerk-lektion";
 inline constexpr const char *kLekDesktopId = "merkwerk-lektion.desktop";
 
 // Brings the desktop's files in line with the ".lek" binding in the registry store: writes
-// them while the binding is complete, removes them when it is gone. Only a file whose
-// contents differ is touched, and the desktop's caches are refreshed (update-mime-database,
-// update-desktop-database, started directly when installed) only for what changed. Returns
-// whether anything changed. Failures are passed over: the store stays the truth, and the next
-// call tries again.
+// them while the binding is complete, removes them when it is gone, together with the folders
+// and the mimeapps.list the program made for them and that hold nothing else. Only a file
+// whose contents differ is touched, and the desktop's caches are refreshed
+// (update-mime-database, update-desktop-database, started directly when installed, their
+// output discarded) only for what changed. A program path that is not plain printable UTF-8
+// is named through a link in $XDG_DATA_HOME/merkwerk/. Returns whether anything changed.
+// Failures are passed over: the store stays the truth, and the next call tries again.
 bool MirrorLekBinding();
 
 // One argument of a desktop entry's Exec line: quoted, with the characters the desktop entry

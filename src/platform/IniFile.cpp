@@ -124,6 +124,15 @@ std::string_view unquoted(std::string_view v)
     return v;
 }
 
+// Ends a last line that has no LF with CR LF, so that what follows starts a line of its own:
+// a lone CR there (which splitLines keeps inside the line) only needs its LF.
+void endLine(std::string &out)
+{
+    if (out.empty() || out.back() == '\n')
+        return;
+    out += out.back() == '\r' ? "\n" : "\r\n";
+}
+
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -214,8 +223,8 @@ bool TIniFile::ReadBool(const std::string &section, const std::string &key, bool
 void TIniFile::WriteString(const std::string &section, const std::string &key, const std::string &value)
 {
     std::string bytes;
-    std::error_code ec;
-    if (!ReadWholeFile(FPath, bytes) && fs::exists(FPath, ec))
+    const TReadResult read = ReadFileBytes(FPath, bytes);
+    if (read == TReadResult::Unreadable)
         throw EIniFileException(FPath); // there, but unreadable: never replace what we cannot see
 
     const std::vector<Line> lines = splitLines(bytes);
@@ -228,17 +237,16 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
         out = bytes.substr(0, l.begin) + std::string(p.name) + "=" + value + bytes.substr(l.end);
     } else if (loc.section) {
         const Line &l = lines[loc.lastContent];
-        const bool terminated = l.next > l.end;
-        out = bytes.substr(0, l.next) + (terminated ? "" : "\r\n") + key + "=" + value + "\r\n" +
-              bytes.substr(l.next);
+        out = bytes.substr(0, l.next);
+        endLine(out);
+        out += key + "=" + value + "\r\n" + bytes.substr(l.next);
     } else {
         out = bytes;
-        if (!out.empty() && out.back() != '\n')
-            out += "\r\n";
+        endLine(out);
         out += "[" + section + "]\r\n" + key + "=" + value + "\r\n";
     }
 
-    if (out == bytes && fs::exists(FPath, ec)) {
+    if (out == bytes && read == TReadResult::Read) {
         if (!CanReplaceFile(FPath))
             throw EIniFileException(FPath);
         return;

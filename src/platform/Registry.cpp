@@ -6,7 +6,9 @@
 #include "platform/XdgPaths.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include <unicode/uchar.h>
 
@@ -15,7 +17,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char *kRootName = "HKEY_CLASSES_ROOT";
+constexpr std::string_view kEmptyStore = "REGEDIT4\r\n\r\n";
 constexpr std::size_t kMaxKeyName = 255;
+// Key names below a root, at most: as deep as the Windows registry lets a tree grow.
+constexpr std::size_t kMaxDepth = 512;
 
 // Order of subkeys: by name with case ignored, as the registry enumerates them.
 std::u32string sortKey(std::string_view name)
@@ -29,6 +34,56 @@ std::u32string sortKey(std::string_view name)
 bool storable(const std::string &text)
 {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+// Text that cannot stay on one line between quotes goes into the store as the bytes of a
+// REG_SZ with its terminating zero: hex(1):61,0d,0a,62,00.
+constexpr std::string_view kHexText = "hex(1):";
+
+std::string hexText(const std::string &text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out(kHexText);
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+        out.push_back(',');
+    }
+    out += "00";
+    return out;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The text of hex(1) data: byte pairs separated by commas, the last and only zero at the end.
+std::optional<std::string> fromHexText(std::string_view data)
+{
+    data.remove_prefix(kHexText.size());
+    std::string out;
+    for (std::size_t i = 0;; i += 3) {
+        if (i + 2 > data.size())
+            return std::nullopt;
+        const int hi = hexValue(data[i]);
+        const int lo = hexValue(data[i + 1]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        const char c = static_cast<char>(hi * 16 + lo);
+        if (i + 2 == data.size())
+            return c == '\0' ? std::optional<std::string>(out) : std::nullopt;
+        if (c == '\0' || data[i + 2] != ',')
+            return std::nullopt;
+        out.push_back(c);
+    }
 }
 
 // "a\b\c" into its names; nothing when a name is empty, too long, or holds a byte the store
@@ -99,30 +154,36 @@ fs::path RegistryStoreFileName()
 
 struct TRegistry::Node {
     std::string name;
+    std::u32string key; // sortKey(name): subkeys are kept in this order and found by it
     // Value name ("" for the default value) and its data as the store writes it after "=",
     // so that values of other types pass through untouched.
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::unique_ptr<Node>> children;
 
+    std::vector<std::unique_ptr<Node>>::const_iterator lowerBound(const std::u32string &k) const
+    {
+        return std::lower_bound(
+            children.begin(), children.end(), k,
+            [](const std::unique_ptr<Node> &c, const std::u32string &x) { return c->key < x; });
+    }
+
     Node *child(std::string_view n) const
     {
-        for (const auto &c : children) {
-            if (SameNameIgnoreCase(c->name, n))
-                return c.get();
-        }
-        return nullptr;
+        const std::u32string k = sortKey(n);
+        const auto it = lowerBound(k);
+        return it != children.end() && (*it)->key == k ? it->get() : nullptr;
     }
 
     Node *addChild(const std::string &n)
     {
-        if (Node *c = child(n))
-            return c;
+        std::u32string k = sortKey(n);
+        const auto it = lowerBound(k);
+        if (it != children.end() && (*it)->key == k)
+            return it->get();
         auto node = std::make_unique<Node>();
         node->name = n;
-        const std::u32string k = sortKey(n);
-        auto at = std::find_if(children.begin(), children.end(),
-                               [&](const std::unique_ptr<Node> &c) { return k < sortKey(c->name); });
-        return children.insert(at, std::move(node))->get();
+        node->key = std::move(k);
+        return children.insert(it, std::move(node))->get();
     }
 
     std::string *value(std::string_view n)
@@ -133,19 +194,20 @@ struct TRegistry::Node {
         }
         return nullptr;
     }
-
-    void write(std::string &out, const std::string &path, bool isRoot) const
-    {
-        if (!isRoot || !values.empty()) {
-            out += "[" + path + "]\r\n";
-            for (const auto &[n, data] : values)
-                out += (n.empty() ? std::string("@") : "\"" + RegEscape(n) + "\"") + "=" + data + "\r\n";
-            out += "\r\n";
-        }
-        for (const auto &c : children)
-            c->write(out, path + "\\" + c->name, false);
-    }
 };
+
+namespace {
+
+// While a store loads (TRegistry::load), a key's subkeys arrive in the registry's order (as the store writes
+// them) and are appended; a subkey that arrives out of order gives its parent a hash table by
+// name, and that parent's subkeys are sorted once at the end. Keys with many values get such a
+// table for their values. Looking names up one by one in sorted lists would make a store of
+// many keys load in quadratic time.
+
+// Values a key may have before their names go into a table.
+constexpr std::size_t kValuesScanned = 16;
+
+} // namespace
 
 TRegistry::TRegistry() : FStore(RegistryStoreFileName()), FTop(std::make_unique<Node>())
 {
@@ -159,16 +221,77 @@ void TRegistry::load()
     FTop = std::make_unique<Node>();
     FTop->addChild(kRootName);
     std::string bytes;
-    if (!ReadWholeFile(FStore, bytes))
+    FUnreadable = ReadFileBytes(FStore, bytes) == TReadResult::Unreadable;
+    if (bytes.empty())
         return;
-    Node *current = nullptr;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
+
+    struct {
+        std::unordered_map<Node *, std::unordered_map<std::u32string, Node *>> children;
+        std::unordered_map<Node *, std::unordered_map<std::u32string, std::size_t>> values;
+    } index;
+    const auto childOf = [&index](Node *parent, const std::string &name) {
+        std::u32string k = sortKey(name);
+        auto &kids = parent->children;
+        auto table = index.children.find(parent);
+        if (table == index.children.end()) {
+            if (!kids.empty() && kids.back()->key == k)
+                return kids.back().get();
+            if (!kids.empty() && k < kids.back()->key) { // out of order: from now on by table
+                table = index.children.emplace(parent, std::unordered_map<std::u32string, Node *>()).first;
+                for (const auto &c : kids)
+                    table->second.emplace(c->key, c.get());
+            }
+        }
+        if (table != index.children.end()) {
+            const auto found = table->second.find(k);
+            if (found != table->second.end())
+                return found->second;
+        }
+        auto node = std::make_unique<Node>();
+        node->name = name;
+        node->key = std::move(k);
+        if (table != index.children.end())
+            table->second.emplace(node->key, node.get());
+        kids.push_back(std::move(node));
+        return kids.back().get();
+    };
+    const auto setValue = [&index](Node *node, std::string name, std::string data) {
+        auto &values = node->values;
+        auto table = index.values.find(node);
+        if (table == index.values.end()) {
+            if (std::string *existing = node->value(name)) {
+                *existing = std::move(data);
+                return;
+            }
+            if (values.size() >= kValuesScanned) {
+                table = index.values.emplace(node, std::unordered_map<std::u32string, std::size_t>()).first;
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    table->second.emplace(sortKey(values[i].first), i);
+            }
+        }
+        if (table != index.values.end()) {
+            const auto [it, added] = table->second.try_emplace(sortKey(name), values.size());
+            if (!added) {
+                values[it->second].second = std::move(data);
+                return;
+            }
+        }
+        values.emplace_back(std::move(name), std::move(data));
+    };
+
+    const auto lineAt = [&bytes](std::size_t &pos) {
         std::size_t lf = bytes.find('\n', pos);
         if (lf == std::string::npos)
             lf = bytes.size();
-        std::string_view line = trimmedLine(std::string_view(bytes).substr(pos, lf - pos));
+        const std::string_view line = trimmedLine(std::string_view(bytes).substr(pos, lf - pos));
         pos = lf + 1;
+        return line;
+    };
+
+    Node *current = nullptr;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::string_view line = lineAt(pos);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']') {
@@ -177,11 +300,11 @@ void TRegistry::load()
             if (path.empty() || path.front() == '-') // a deletion, as in files meant for import
                 continue;
             const auto parts = splitKeyPath(path);
-            if (!parts || parts->empty())
-                continue;
+            if (!parts || parts->empty() || parts->size() > kMaxDepth + 1)
+                continue; // nested deeper than any registry allows: refused with its values
             current = FTop.get();
             for (const auto &p : *parts)
-                current = current->addChild(p);
+                current = childOf(current, p);
             continue;
         }
         if (!current)
@@ -197,38 +320,88 @@ void TRegistry::load()
         if (line.empty() || line.front() != '=')
             continue;
         std::string data(line.substr(1));
-        // Binary data goes on over lines that end in "\".
-        while (!data.empty() && data.back() == '\\' && data.front() != '"' && pos < bytes.size()) {
+        // Binary data goes on over lines that end in "\". A continuation without a line to go
+        // on with (the end of the store, an empty line, a key) is broken: the value is dropped,
+        // so that nothing written back can swallow what follows it.
+        bool broken = false;
+        while (!data.empty() && data.back() == '\\' && data.front() != '"') {
+            std::size_t next = pos;
+            const std::string_view more = next < bytes.size() ? lineAt(next) : std::string_view();
+            if (more.empty() || more.front() == '[') {
+                broken = true;
+                break;
+            }
             data.pop_back();
-            lf = bytes.find('\n', pos);
-            if (lf == std::string::npos)
-                lf = bytes.size();
-            data += trimmedLine(std::string_view(bytes).substr(pos, lf - pos));
-            pos = lf + 1;
+            data += more;
+            pos = next;
         }
-        if (std::string *existing = current->value(name))
-            *existing = data;
-        else
-            current->values.emplace_back(name, data);
+        if (broken)
+            continue;
+        setValue(current, std::move(name), std::move(data));
     }
+
+    // The subkeys that arrived out of order into the registry's order.
+    for (const auto &[parent, table] : index.children) {
+        auto &kids = parent->children;
+        std::sort(
+            kids.begin(), kids.end(),
+            [](const std::unique_ptr<Node> &a, const std::unique_ptr<Node> &b) { return a->key < b->key; });
+    }
+}
+
+std::string TRegistry::StoreText() const
+{
+    std::string out(kEmptyStore);
+    // Depth first in the registry's order, with an explicit stack: each entry is a key and the
+    // length of its parent's path in `path`.
+    std::string path;
+    std::vector<std::pair<const Node *, std::size_t>> pending;
+    for (std::size_t i = FTop->children.size(); i-- > 0;)
+        pending.emplace_back(FTop->children[i].get(), 0);
+    while (!pending.empty()) {
+        const auto [node, parentLength] = pending.back();
+        pending.pop_back();
+        path.resize(parentLength);
+        const bool isRoot = parentLength == 0;
+        if (!isRoot)
+            path += '\\';
+        path += node->name;
+        if (!isRoot || !node->values.empty()) {
+            out += "[" + path + "]\r\n";
+            for (const auto &[n, data] : node->values)
+                out += (n.empty() ? std::string("@") : "\"" + RegEscape(n) + "\"") + "=" + data + "\r\n";
+            out += "\r\n";
+        }
+        for (std::size_t i = node->children.size(); i-- > 0;) // the first on top
+            pending.emplace_back(node->children[i].get(), path.size());
+    }
+    return out;
 }
 
 bool TRegistry::save()
 {
-    std::string out = "REGEDIT4\r\n\r\n";
-    for (const auto &root : FTop->children)
-        root->write(out, root->name, true);
-    std::error_code ec;
-    fs::create_directories(FStore.parent_path(), ec);
-    if (!ec && WriteFileAtomically(FStore, out))
-        return true;
+    const std::string out = StoreText();
+    if (out == kEmptyStore) {
+        // Nothing left to keep: a missing store is the same empty registry, and leaves no
+        // litter behind.
+        std::error_code ec;
+        if (fs::remove(FStore, ec) || !fs::exists(fs::symlink_status(FStore, ec))) {
+            RemoveOwnFolders(FStore.parent_path());
+            return true;
+        }
+    } else if (CreateOwnFolders(FStore.parent_path())) {
+        if (WriteFileAtomically(FStore, out))
+            return true;
+        RemoveOwnFolders(FStore.parent_path()); // made for nothing
+    }
     load(); // what is in memory must not run ahead of the store
     return false;
 }
 
 bool TRegistry::storeWritable() const
 {
-    return CanReplaceFile(FStore);
+    // A store that is there but cannot be read would lose everything we did not see.
+    return !FUnreadable && CanReplaceFile(FStore);
 }
 
 const TRegistry::Handle *TRegistry::handle(HKEY key) const
@@ -269,6 +442,8 @@ std::optional<HKEY> TRegistry::CreateKey(HKEY parent, const std::string &subKey)
         return std::nullopt;
     std::vector<std::string> path = h->path;
     path.insert(path.end(), parts->begin(), parts->end());
+    if (path.size() > kMaxDepth + 1)
+        return std::nullopt;
     if (!resolve(path)) {
         for (const auto &p : *parts)
             node = node->addChild(p);
@@ -299,12 +474,13 @@ void TRegistry::CloseKey(HKEY key)
 bool TRegistry::SetStringValue(HKEY key, const std::string &name, const std::string &text)
 {
     const Handle *h = handle(key);
-    if (!h || h->access != RegAccess::AllAccess || !storable(name) || !storable(text) || !storeWritable())
+    if (!h || h->access != RegAccess::AllAccess || !storable(name) || text.find('\0') != std::string::npos ||
+        !storeWritable())
         return false;
     Node *node = resolve(h->path);
     if (!node)
         return false;
-    const std::string data = "\"" + RegEscape(text) + "\"";
+    const std::string data = storable(text) ? "\"" + RegEscape(text) + "\"" : hexText(text);
     if (std::string *existing = node->value(name)) {
         if (*existing == data)
             return true; // nothing changes, so the store is left as it is
@@ -322,6 +498,8 @@ std::optional<std::string> TRegistry::ReadStringValue(HKEY key, const std::strin
     const std::string *data = node ? node->value(name) : nullptr;
     if (!data)
         return std::nullopt;
+    if (std::string_view(*data).starts_with(kHexText))
+        return fromHexText(*data);
     std::string_view rest(*data);
     auto text = takeQuoted(rest);
     if (!text || !rest.empty())

@@ -25,7 +25,9 @@ std::filesystem::path RegistryStoreFileName();
 
 class TRegistry {
 public:
-    // Reads the store at RegistryStoreFileName(); a missing store is an empty registry.
+    // Reads the store at RegistryStoreFileName(); a missing store is an empty registry. A store
+    // that is there but cannot be read (or is no regular file) reads as empty and refuses
+    // every change, so that nothing we could not see is lost.
     TRegistry();
     ~TRegistry();
     TRegistry(const TRegistry &) = delete;
@@ -33,7 +35,7 @@ public:
 
     // RegCreateKeyEx with full access: creates what is missing of subKey (names separated by
     // "\") below parent and opens it; an existing key is opened unchanged. Fails when the store
-    // cannot be written.
+    // cannot be written, or the key would lie more than 512 levels below its root.
     std::optional<HKEY> CreateKey(HKEY parent, const std::string &subKey);
     // RegOpenKeyEx: fails when the key is missing or the access cannot be granted.
     std::optional<HKEY> OpenKey(HKEY parent, const std::string &subKey, RegAccess access);
@@ -58,6 +60,9 @@ public:
     // RegDeleteKey: deletes subKey below parent; fails when it is missing or has subkeys.
     bool DeleteKey(HKEY parent, const std::string &subKey);
 
+    // The store's text for the keys as they are now: what the next change writes.
+    std::string StoreText() const;
+
 private:
     struct Node;
     struct Handle {
@@ -73,6 +78,7 @@ private:
     void load();
 
     std::filesystem::path FStore;
+    bool FUnreadable = false;   // the store is there but could not be read
     std::unique_ptr<Node> FTop; // its children are the roots
     std::map<HKEY, Handle> FHandles;
     HKEY FNextHandle = 1;

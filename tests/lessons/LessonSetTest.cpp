@@ -11,7 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -170,18 +173,34 @@ TEST_F(LessonSetFile, EmptyGroupFailsAndKeepsTheLessonsBeforeIt)
     }
 }
 
-TEST_F(LessonSetFile, UnopenableFileLeavesTheSetAsItWas)
+// A file that cannot be opened, is no regular file, or fails in the middle of reading (the
+// system's read of /proc/self/mem fails at its unmapped first page) leaves the set and a lesson
+// as they were, and nothing waits on a pipe without a writer.
+TEST_F(LessonSetFile, UnreadableFileLeavesTheSetAsItWas)
 {
-    TLessons set;
-    set.AddLesson(Lesson("A", {"a^"}));
-    const auto path = dir / "nicht da.lek";
-    try {
-        set.LoadFromFile(path);
-        ADD_FAILURE() << "no error";
-    } catch (const EFOpenError &e) {
-        EXPECT_EQ(std::string(e.what()), "Datei " + path.string() + " kann nicht geöffnet werden");
+    ASSERT_EQ(::mkfifo((dir / "pipe.lek").c_str(), 0600), 0);
+    for (const fs::path &path : {dir / "nicht da.lek", dir, dir / "pipe.lek", fs::path("/proc/self/mem")}) {
+        SCOPED_TRACE(path);
+        const std::string message = "Datei " + path.string() + " kann nicht geöffnet werden";
+        TLessons set;
+        set.AddLesson(Lesson("A", {"a^"}));
+        try {
+            set.LoadFromFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError &e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_EQ(Dump(set), (Strings{"A", "a^"}));
+
+        TVocabulary &lesson = *set.GetItems()[0];
+        try {
+            lesson.LoadFromFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError &e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_EQ(lesson.BuildLines(), (Strings{"A", "a^"}));
     }
-    EXPECT_EQ(Dump(set), (Strings{"A", "a^"}));
 }
 
 TEST_F(LessonSetFile, QuizLessonOutlivesAReload)

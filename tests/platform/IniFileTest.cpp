@@ -6,11 +6,15 @@
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 
+#include "lessons/TextFile.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -193,6 +197,97 @@ TEST_F(IniFileTest, WritesKeepEverythingElseOfAHandMadeFile)
                                "x=1\r\n"
                                "[merkwerk]\r\n"
                                "dateityp=1\r\n");
+}
+
+// A last line that ends in a lone CR (or in nothing) is ended with CR LF before a key or a
+// section is appended, so that both read back.
+TEST_F(IniFileTest, OpenLastLineIsEndedBeforeAppending)
+{
+    struct Case {
+        const char *before;
+        const char *section;
+        const char *after;
+    };
+    const std::vector<Case> cases = {
+        {"[trainer]\r\nfehler=0\r", "trainer", "[trainer]\r\nfehler=0\r\nbemerkung=1\r\n"},
+        {"[trainer]\r\nfehler=0\r", "edit", "[trainer]\r\nfehler=0\r\n[edit]\r\nbemerkung=1\r\n"},
+        {"[trainer]\r\nfehler=0", "trainer", "[trainer]\r\nfehler=0\r\nbemerkung=1\r\n"},
+        {"[trainer]\nfehler=0\n", "trainer", "[trainer]\nfehler=0\nbemerkung=1\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before + std::string(" + ") + c.section);
+        writeBytes(path, c.before);
+        TIniFile ini(path);
+        ini.WriteBool(c.section, "bemerkung", true);
+        EXPECT_EQ(readBytes(path), c.after);
+        EXPECT_FALSE(ini.ReadBool("trainer", "fehler", true));
+        EXPECT_TRUE(ini.ReadBool(c.section, "bemerkung", false));
+        EXPECT_EQ(ini.ReadString(c.section, "bemerkung", ""), "1");
+    }
+}
+
+// Every way a write can fail raises the error with the full path and leaves the old file byte
+// for byte, without a temporary file: a write cut after some bytes, a full disk, a folder or
+// a pipe in the file's place, a file that is there but cannot be read.
+TEST_F(IniFileTest, EveryFailedWriteKeepsTheOldFile)
+{
+    const std::string before = "[trainer]\r\nrichtung=1\r\n";
+    struct Case {
+        std::string what;
+        std::function<void()> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"cut at 0", [] { SetTextFileWriteLimitForTest(0); }},
+        {"cut at 12", [] { SetTextFileWriteLimitForTest(12); }},
+        {"cut before the last byte", [] { SetTextFileWriteLimitForTest(34); }},
+        {"no inode left", [] { SetTempFileErrorForTest(ENOSPC); }},
+        {"over quota", [] { SetTempFileErrorForTest(EDQUOT); }},
+        {"temporary file not allowed", [] { SetTempFileErrorForTest(EACCES); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, before);
+        c.prepare();
+        try {
+            TIniFile(path).WriteInteger("trainer", "reihenfolge", 0);
+            ADD_FAILURE() << "no error";
+        } catch (const EIniFileException &e) {
+            EXPECT_EQ(std::string(e.what()), "nach " + path.string() + " kann nicht geschrieben werden");
+        }
+        SetTextFileWriteLimitForTest(std::nullopt);
+        SetTempFileErrorForTest(std::nullopt);
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(folderEntries(), std::vector<fs::path>{"vokabel.ini"});
+    }
+
+    // A folder or a pipe in its place: reading gives the defaults at once, writing fails.
+    fs::remove(path);
+    fs::create_directory(path);
+    EXPECT_THROW(TIniFile(path).WriteBool("merkwerk", "dateityp", true), EIniFileException);
+    EXPECT_TRUE(fs::is_empty(path));
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(TIniFile(path).ReadInteger("trainer", "richtung", 2), 2);
+    EXPECT_THROW(TIniFile(path).WriteBool("merkwerk", "dateityp", true), EIniFileException);
+    EXPECT_TRUE(fs::is_fifo(path));
+    fs::remove(path);
+
+    // Writable but not readable: replacing it would lose what we cannot see.
+    writeBytes(path, before);
+    fs::permissions(path, fs::perms::owner_write);
+    fs::permissions(dir.path(), fs::perms::all);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    RunUnprivileged([&]() -> std::string {
+        try {
+            TIniFile(path).WriteBool("merkwerk", "dateityp", true);
+        } catch (const EIniFileException &) {
+            return "";
+        }
+        return "no error";
+    });
+    fs::permissions(path, fs::perms::owner_read);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(folderEntries(), std::vector<fs::path>{"vokabel.ini"});
 }
 
 TEST_F(IniFileTest, WriteFollowsALinkAndKeepsPermissions)

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -144,13 +145,159 @@ TEST_F(RegistryTest, ReadOnlyStoreGrantsReadingOnly)
     EXPECT_EQ(readBytes(store), before);
 }
 
-TEST_F(RegistryTest, ValueThatCannotStayOnOneLineIsRefused)
+// Text with line breaks (an executable's path may hold one) is kept as the bytes of a REG_SZ
+// and reads back; a zero byte cannot be text; broken hex text is not text.
+TEST_F(RegistryTest, TextWithLineBreaksIsKeptAsHexText)
 {
+    {
+        TRegistry reg;
+        const auto key = reg.CreateKey(HKEY_CLASSES_ROOT, "k");
+        ASSERT_TRUE(key);
+        EXPECT_TRUE(reg.SetStringValue(*key, "", "a\nb"));
+        EXPECT_TRUE(reg.SetStringValue(*key, "cr", "x\r\n\xE4"));
+        EXPECT_FALSE(reg.SetStringValue(*key, "nul", std::string("a\0b", 3)));
+        EXPECT_FALSE(reg.SetStringValue(*key, "line\nname", "v"));
+    }
+    EXPECT_EQ(readBytes(store), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\k]\r\n@=hex(1):61,0a,62,00\r\n"
+                                "\"cr\"=hex(1):78,0d,0a,e4,00\r\n\r\n");
+    writeBytes(store, readBytes(store) +
+                          "[HKEY_CLASSES_ROOT\\bad]\r\n\"a\"=hex(1):61\r\n\"b\"=hex(1):61,00,62,00\r\n"
+                          "\"c\"=hex(1):6\r\n\"d\"=hex(1):00\r\n");
     TRegistry reg;
-    const auto key = reg.CreateKey(HKEY_CLASSES_ROOT, "k");
+    const auto key = reg.OpenKey(HKEY_CLASSES_ROOT, "k", RegAccess::Read);
     ASSERT_TRUE(key);
-    EXPECT_FALSE(reg.SetStringValue(*key, "", "a\nb"));
-    EXPECT_EQ(reg.ReadStringValue(*key, ""), std::nullopt);
+    EXPECT_EQ(reg.ReadStringValue(*key, ""), "a\nb");
+    EXPECT_EQ(reg.ReadStringValue(*key, "cr"), "x\r\n\xE4");
+    const auto bad = reg.OpenKey(HKEY_CLASSES_ROOT, "bad", RegAccess::Read);
+    ASSERT_TRUE(bad);
+    for (const char *name : {"a", "b", "c"})
+        EXPECT_EQ(reg.ReadStringValue(*bad, name), std::nullopt) << name;
+    EXPECT_EQ(reg.ReadStringValue(*bad, "d"), "");
+}
+
+// A key nested deeper than the registry allows is refused when the store loads (with its
+// values), and cannot be created; at 30,000 levels the store loads without a crash.
+TEST_F(RegistryTest, NestingBeyond512LevelsIsRefused)
+{
+    const auto nested = [](std::size_t levels) {
+        std::string path;
+        for (std::size_t i = 0; i < levels; ++i)
+            path += (i ? "\\" : "") + std::string("a");
+        return path;
+    };
+    fs::create_directories(store.parent_path());
+    writeBytes(store, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\" + nested(30000) + "]\r\n@=\"tief\"\r\n\r\n" +
+                          "[HKEY_CLASSES_ROOT\\" + nested(513) + "]\r\n@=\"513\"\r\n\r\n" +
+                          "[HKEY_CLASSES_ROOT\\" + nested(512) + "]\r\n@=\"512\"\r\n\r\n");
+    TRegistry reg;
+    const auto deepest = reg.OpenKey(HKEY_CLASSES_ROOT, nested(512), RegAccess::Read);
+    ASSERT_TRUE(deepest);
+    EXPECT_EQ(reg.ReadStringValue(*deepest, ""), "512");
+    EXPECT_EQ(reg.QueryInfoKey(*deepest)->subKeys, 0u);
+    EXPECT_FALSE(reg.CreateKey(HKEY_CLASSES_ROOT, nested(513)));
+    EXPECT_FALSE(reg.CreateKey(*deepest, "b"));
+    const auto top = reg.CreateKey(HKEY_CLASSES_ROOT, "z");
+    ASSERT_TRUE(top);
+    const std::string text = readBytes(store);
+    EXPECT_EQ(text, reg.StoreText());
+    EXPECT_EQ(text.find("tief"), std::string::npos);
+    EXPECT_EQ(text.find("513"), std::string::npos);
+    EXPECT_NE(text.find("@=\"512\""), std::string::npos);
+}
+
+// Keys in any order and spelling load into the registry's order, merged without regard to
+// case; values named twice keep the last data.
+TEST_F(RegistryTest, UnorderedStoreLoadsSortedAndMerged)
+{
+    fs::create_directories(store.parent_path());
+    writeBytes(store,
+               "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\c]\r\n@=\"1\"\r\n\r\n[HKEY_CLASSES_ROOT\\B\\x]\r\n\r\n"
+               "[HKEY_CLASSES_ROOT\\a]\r\n\r\n[HKEY_CLASSES_ROOT\\C]\r\n@=\"2\"\r\n\"N\"=\"n\"\r\n\r\n"
+               "[HKEY_CLASSES_ROOT\\b]\r\n\"n\"=\"m\"\r\n\r\n");
+    TRegistry reg;
+    const auto info = reg.QueryInfoKey(HKEY_CLASSES_ROOT);
+    ASSERT_TRUE(info);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < info->subKeys; ++i)
+        names.push_back(reg.EnumKey(HKEY_CLASSES_ROOT, i, 10).value_or("?"));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "B", "c"}));
+    EXPECT_EQ(reg.StoreText(),
+              "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\a]\r\n\r\n[HKEY_CLASSES_ROOT\\B]\r\n\"n\"=\"m\"\r\n\r\n"
+              "[HKEY_CLASSES_ROOT\\B\\x]\r\n\r\n[HKEY_CLASSES_ROOT\\c]\r\n@=\"2\"\r\n\"N\"=\"n\"\r\n\r\n");
+
+    // Many values, some named again in another spelling.
+    std::string many = "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\v]\r\n";
+    for (int i = 0; i < 40; ++i)
+        many += "\"n" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\r\n";
+    many += "\"N3\"=\"drei\"\r\n\"N39\"=\"neununddreissig\"\r\n";
+    writeBytes(store, many);
+    TRegistry again;
+    const auto v = again.OpenKey(HKEY_CLASSES_ROOT, "v", RegAccess::Read);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(again.ReadStringValue(*v, "n3"), "drei");
+    EXPECT_EQ(again.ReadStringValue(*v, "n39"), "neununddreissig");
+    EXPECT_EQ(again.ReadStringValue(*v, "n20"), "20");
+    const std::string text = again.StoreText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '='), 40);
+}
+
+// A value continued with "\" past the end of the store, an empty line or a key is broken and
+// dropped: written back, it would swallow the key after it at the next start.
+TEST_F(RegistryTest, BrokenContinuationIsDroppedAndNeverSwallowsAKey)
+{
+    const std::vector<std::string> tails = {
+        "\"v\"=hex:01,\\\\",                                            // at the end, without a line break
+        "\"v\"=hex:01,\\\r\n",                                          // at the end
+        "\"v\"=hex:01,\\\r\n\r\n[HKEY_CLASSES_ROOT\\m]\r\n@=\"m\"\r\n", // before an empty line
+        "\"v\"=hex:01,\\\r\n[HKEY_CLASSES_ROOT\\m]\r\n@=\"m\"\r\n",     // before a key
+    };
+    for (const auto &tail : tails) {
+        SCOPED_TRACE(tail);
+        fs::remove_all(store.parent_path());
+        fs::create_directories(store.parent_path());
+        writeBytes(store, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\a]\r\n\"ok\"=hex:02,\\\r\n  03\r\n" + tail);
+        {
+            TRegistry reg;
+            const auto key = reg.CreateKey(HKEY_CLASSES_ROOT, "lek_file");
+            ASSERT_TRUE(key && reg.SetStringValue(*key, "", "Lektionsdatei"));
+        }
+        TRegistry reg;
+        const auto key = reg.OpenKey(HKEY_CLASSES_ROOT, "lek_file", RegAccess::Read);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(reg.ReadStringValue(*key, ""), "Lektionsdatei");
+        const std::string text = readBytes(store);
+        EXPECT_EQ(text, reg.StoreText());
+        EXPECT_NE(text.find("\"ok\"=hex:02,03\r\n"), std::string::npos);
+        EXPECT_EQ(text.find("\"v\""), std::string::npos);
+    }
+}
+
+// A store that is there but cannot be read (no read permission, a pipe) refuses every change:
+// rewriting it would lose what we could not see. Nothing waits on the pipe.
+TEST_F(RegistryTest, UnreadableStoreIsNeverReplaced)
+{
+    fs::create_directories(store.parent_path());
+    ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
+    {
+        TRegistry reg;
+        EXPECT_FALSE(reg.CreateKey(HKEY_CLASSES_ROOT, "k"));
+        EXPECT_TRUE(fs::is_fifo(store));
+    }
+    fs::remove(store);
+    const std::string before = "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n";
+    writeBytes(store, before);
+    fs::permissions(store, fs::perms::owner_write);
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(store.parent_path(), fs::perms::all);
+    ASSERT_EQ(::chown(store.c_str(), 65534, 65534), 0);
+    RunUnprivileged([&]() -> std::string {
+        TRegistry reg;
+        if (reg.CreateKey(HKEY_CLASSES_ROOT, "k"))
+            return "key created";
+        return "";
+    });
+    fs::permissions(store, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readBytes(store), before);
 }
 
 } // namespace

@@ -10,6 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <unistd.h>
+
 class TempDir {
 public:
     TempDir()
@@ -74,3 +80,22 @@ private:
     std::string FName;
     std::optional<std::string> FOld;
 };
+
+// Root may write anything, so checks of refused writes run as an unprivileged user then; the
+// check reports what went wrong, or "" when all is well.
+inline void RunUnprivileged(const std::function<std::string()> &check)
+{
+    if (::geteuid() != 0) {
+        EXPECT_EQ(check(), "");
+        return;
+    }
+    EXPECT_EXIT(
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            const std::string problem = check();
+            std::cerr << problem;
+            ::_exit(problem.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

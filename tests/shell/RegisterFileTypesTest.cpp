@@ -4,6 +4,7 @@
 
 #include "../platform/TempDir.h"
 
+#include "lessons/TextFile.h"
 #include "platform/DesktopBinding.h"
 #include "platform/Registry.h"
 #include "shell/RegisterFileTypes.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <tuple>
@@ -146,6 +148,26 @@ TEST_F(RegisterFileTypesTest, UnwritableStoreFailsAtTheFirstStepWritingNothing)
              writeBytes(s, "REGEDIT4\r\n\r\n");
              fs::permissions(s, fs::perms::owner_read);
          }},
+        {"store is a folder", [](const fs::path &s) { fs::create_directories(s); }},
+        {"store is a pipe",
+         [](const fs::path &s) {
+             fs::create_directories(s.parent_path());
+             ASSERT_EQ(::mkfifo(s.c_str(), 0600), 0);
+         }},
+        {"store folder missing, write cut at once",
+         [](const fs::path &) { SetTextFileWriteLimitForTest(0); }},
+        {"write cut after 20 bytes",
+         [](const fs::path &s) {
+             fs::create_directories(s.parent_path());
+             writeBytes(s, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n");
+             SetTextFileWriteLimitForTest(20);
+         }},
+        {"full disk",
+         [](const fs::path &s) {
+             fs::create_directories(s.parent_path());
+             writeBytes(s, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n");
+             SetTempFileErrorForTest(ENOSPC);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,10 +180,13 @@ TEST_F(RegisterFileTypesTest, UnwritableStoreFailsAtTheFirstStepWritingNothing)
         } catch (const ERegistryException &e) {
             EXPECT_EQ(std::string(e.what()), "Konnte Daten für '' nicht setzen");
         }
+        SetTextFileWriteLimitForTest(std::nullopt);
+        SetTempFileErrorForTest(std::nullopt);
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(toolCalls(), "");
-        fs::permissions(data, fs::perms::owner_all);
-        if (fs::exists(store))
+        if (fs::exists(data))
+            fs::permissions(data, fs::perms::owner_all);
+        if (fs::is_regular_file(store))
             fs::permissions(store, fs::perms::owner_all);
     }
 }
@@ -224,7 +249,197 @@ TEST_F(RegisterFileTypesTest, MirrorCreatesMimeappsWhenMissing)
     EXPECT_EQ(readBytes(mimeapps),
               "[Default Applications]\napplication/x-merkwerk-lektion=merkwerk-lektion.desktop;\n");
     UnregisterFileType();
-    EXPECT_EQ(readBytes(mimeapps), "[Default Applications]\n");
+    EXPECT_FALSE(fs::exists(mimeapps)); // made by the program alone, so taken away again
+}
+
+// A desktop file that cannot be written is passed over, and what was there stays byte for
+// byte, without a temporary file: a write cut after some bytes, a full disk.
+TEST_F(RegisterFileTypesTest, FailedDesktopWritesKeepTheOldFiles)
+{
+    RegisterFileType("/opt/merkwerk");
+    const std::string foreign = "[Default Applications]\ntext/plain=editor.desktop;\n";
+    for (const int step : {0, 1, 2}) {
+        SCOPED_TRACE(step);
+        writeBytes(mimeapps, foreign);
+        fs::remove(desktopEntry);
+        fs::remove(mimePackage);
+        const auto before = snapshot();
+        if (step == 0)
+            SetTextFileWriteLimitForTest(0);
+        else if (step == 1)
+            SetTextFileWriteLimitForTest(30);
+        else
+            SetTempFileErrorForTest(ENOSPC);
+        EXPECT_FALSE(MirrorLekBinding());
+        SetTextFileWriteLimitForTest(std::nullopt);
+        SetTempFileErrorForTest(std::nullopt);
+        EXPECT_EQ(snapshot(), before);
+        for (const auto &e : fs::recursive_directory_iterator(dir.path()))
+            EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+    }
+    EXPECT_TRUE(MirrorLekBinding()); // the next call tries again
+    EXPECT_TRUE(fs::exists(desktopEntry));
+}
+
+// Every entry below the two XDG folders: folders, links and files with their bytes.
+std::map<std::string, std::string> xdgTree(const fs::path &data, const fs::path &config)
+{
+    std::map<std::string, std::string> out;
+    for (const fs::path &root : {data, config}) {
+        if (!fs::exists(root)) {
+            out[root.string()] = "<missing>";
+            continue;
+        }
+        for (const auto &e : fs::recursive_directory_iterator(root)) {
+            if (e.is_symlink())
+                out[e.path().string()] = "-> " + fs::read_symlink(e.path()).string();
+            else if (e.is_directory())
+                out[e.path().string()] = "<folder>";
+            else
+                out[e.path().string()] = readBytes(e.path());
+        }
+    }
+    return out;
+}
+
+// Switching the binding on and off leaves the XDG folders as they were, byte for byte: what
+// the program made (files, folders, a mimeapps.list of its own, the store) goes again, and
+// what was there before stays.
+TEST_F(RegisterFileTypesTest, OnAndOffLeavesNoLitter)
+{
+    struct Case {
+        const char *what;
+        void (*prepare)(const fs::path &data, const fs::path &config);
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", [](const fs::path &, const fs::path &) {}},
+        {"empty XDG folders",
+         [](const fs::path &d, const fs::path &c) {
+             fs::create_directories(d);
+             fs::create_directories(c);
+         }},
+        {"other programs' files",
+         [](const fs::path &d, const fs::path &c) {
+             fs::create_directories(d / "applications");
+             writeBytes(d / "applications" / "editor.desktop", "[Desktop Entry]\nName=Editor\n");
+             fs::create_directories(d / "icons" / "hicolor");
+             fs::create_directories(c);
+             writeBytes(c / "mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop;\n");
+         }},
+        {"an empty mimeapps.list section of its own",
+         [](const fs::path &, const fs::path &c) {
+             fs::create_directories(c);
+             writeBytes(c / "mimeapps.list", "[Default Applications]\n");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::remove_all(config);
+        c.prepare(data, config);
+        const auto before = xdgTree(data, config);
+        for (const char *exe : {"/opt/merkwerk", "/opt/100%/merkwerk"}) {
+            RegisterFileType(exe);
+            ASSERT_TRUE(fs::exists(desktopEntry));
+            UnregisterFileType();
+            EXPECT_EQ(xdgTree(data, config), before) << exe;
+        }
+    }
+}
+
+// With the real update-mime-database, the database it builds in a mime folder the program
+// made goes with the folder.
+TEST_F(RegisterFileTypesTest, OnAndOffWithTheRealMimeDatabaseLeavesNoLitter)
+{
+    if (!fs::exists("/usr/bin/update-mime-database"))
+        GTEST_SKIP() << "update-mime-database is not installed";
+    ScopedEnv realPath{"PATH", "/usr/bin:/bin"};
+    fs::create_directories(data);
+    RegisterFileType("/opt/merkwerk");
+    ASSERT_TRUE(fs::exists(data / "mime" / "mime.cache"));
+    UnregisterFileType();
+    EXPECT_TRUE(fs::is_empty(data));
+}
+
+// A path a desktop entry cannot hold as it is goes through the link, which points at the
+// executable; the registry keeps the path itself. A plain UTF-8 path is named directly.
+TEST_F(RegisterFileTypesTest, PathsAnEntryCannotHoldGoThroughTheLink)
+{
+    const fs::path link = data / "merkwerk" / "merkwerk";
+    const std::vector<std::string> throughLink = {
+        "/opt/kaputt\xFF/merkwerk",
+        "/opt/latin1 gr\xFC\xDF"
+        "e/merkwerk",
+        "/opt/tab\there/merkwerk",
+        "/opt/line\nbreak/merkwerk",
+        "/opt/cr\r/merkwerk",
+        "/opt/del\x7F/merkwerk",
+        "/opt/nel\xC2\x85/merkwerk",
+        "/opt/overlong\xC0\xAF/merkwerk",
+        "/opt/50%/merkwerk",
+    };
+    for (const auto &exe : throughLink) {
+        SCOPED_TRACE(::testing::PrintToString(exe));
+        RegisterFileType(exe);
+        EXPECT_EQ(valueOf("lek_file\\DefaultIcon"), exe);
+        EXPECT_EQ(valueOf("lek_file\\shell\\open\\command"), "\"" + exe + "\" \"%1\"");
+        EXPECT_EQ(fs::read_symlink(link), exe);
+        const std::string entry = readBytes(desktopEntry);
+        EXPECT_NE(entry.find("\nExec=\"" + link.string() + "\" %f\n"), std::string::npos) << entry;
+        for (const char c : entry)
+            EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << entry;
+    }
+    RegisterFileType("/opt/gr\xC3\xBC\xC3\x9F"
+                     "e/merkwerk");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_NE(readBytes(desktopEntry)
+                  .find("\nExec=\"/opt/gr\xC3\xBC\xC3\x9F"
+                        "e/merkwerk\" %f\n"),
+              std::string::npos);
+}
+
+// The cache tools' output goes nowhere, and their failure stays silent.
+TEST_F(RegisterFileTypesTest, ToolOutputIsNotOurs)
+{
+    for (const char *tool : {"update-mime-database", "update-desktop-database"}) {
+        writeBytes(bin / tool, "#!/bin/sh\necho out; echo \"" + std::string(tool) + " klagt\" >&2; exit 3\n");
+        fs::permissions(bin / tool, fs::perms::owner_all);
+    }
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    RegisterFileType("/opt/merkwerk");
+    UnregisterFileType();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// A mimeapps.list that is there but cannot be read (no read permission, a pipe) is left as it
+// is: replacing it would lose other programs' associations.
+TEST_F(RegisterFileTypesTest, UnreadableMimeappsIsLeftAlone)
+{
+    fs::create_directories(config);
+    ASSERT_EQ(::mkfifo(mimeapps.c_str(), 0600), 0);
+    RegisterFileType("/opt/merkwerk");
+    EXPECT_TRUE(fs::is_fifo(mimeapps));
+    fs::remove(mimeapps);
+
+    const std::string before = "[Default Applications]\ntext/plain=editor.desktop;\n";
+    writeBytes(mimeapps, before);
+    fs::permissions(mimeapps, fs::perms::owner_write);
+    ASSERT_EQ(::chown(mimeapps.c_str(), 65534, 65534), 0);
+    // Everything else is open to the unprivileged user that runs the program below.
+    fs::permissions(dir.path(), fs::perms::all);
+    for (const fs::path &p : fs::recursive_directory_iterator(dir.path())) {
+        if (p != mimeapps && !fs::is_symlink(p))
+            fs::permissions(p, fs::is_directory(p) ? fs::perms::all : static_cast<fs::perms>(0666));
+    }
+    RunUnprivileged([&]() -> std::string {
+        UnregisterFileType();
+        RegisterFileType("/opt/anders/merkwerk");
+        return "";
+    });
+    fs::permissions(mimeapps, fs::perms::owner_read);
+    EXPECT_EQ(readBytes(mimeapps), before);
 }
 
 TEST(DesktopExecArgument, QuotesByTheDesktopEntryRules)
