@@ -1,5 +1,8 @@
 #include "shell/Program.h"
 
+#include "editor/uChoose.h"
+#include "editor/uEditName.h"
+#include "editor/uEditor.h"
 #include "shell/uMainForm.h"
 #include "trainer/uSettings.h"
 
@@ -23,16 +26,26 @@ template <typename Form> void Destroy(Form *&global)
 void CreateForms()
 {
     Create(fMainForm);
-    // fEditor, fChoose, fEditName and fTrainer join here, in this order.
+    Create(fEditor);
+    Create(fChoose);
+    Create(fEditName);
+    // fTrainer joins here.
     Create(fSettings);
     // fLexikon and fChoose2 join here.
 
     // Then the main window is handed the two it leads to, and each dialog the window it
     // keeps disabled.
+    fMainForm->SetEditor(fEditor);
+    fMainForm->SetEditorSpacesItem(fEditor->mnuLeerzeichen);
+    fChoose->SetEditor(fEditor);
+    fEditName->SetChoose(fChoose);
 }
 
 void DestroyForms()
 {
     Destroy(fSettings);
+    Destroy(fEditName);
+    Destroy(fChoose);
+    Destroy(fEditor);
     Destroy(fMainForm);
 }

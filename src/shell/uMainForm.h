@@ -19,6 +19,9 @@ public:
     // exist. Until then the two buttons do nothing.
     void SetEditor(TCallerForm *editor) { FEditor = editor; }
     void SetTrainer(TCallerForm *trainer) { FTrainer = trainer; }
+    // "Editor: &Leerzeichen am Ende entfernen" becomes a check item that always shows the
+    // editor's trailing-blanks item and, when chosen, chooses that item.
+    void SetEditorSpacesItem(QAction *item);
 
     QMenu *Datei1 = nullptr;
     QAction *Lektionenbearbeiten1 = nullptr;
