@@ -1,7 +1,11 @@
 #include "shell/Program.h"
 
+#include "shell/Pictures.h"
 #include "shell/uMainForm.h"
 #include "trainer/uSettings.h"
+
+#include <QApplication>
+#include <QPixmap>
 
 namespace {
 
@@ -22,6 +26,8 @@ template <typename Form> void Destroy(Form *&global)
 
 void CreateForms()
 {
+    // Every window, message box and dialog shows the program's logo to the window manager.
+    QApplication::setWindowIcon(QPixmap::fromImage(LogoPicture()));
     Create(fMainForm);
     // fEditor, fChoose, fEditName and fTrainer join here, in this order.
     Create(fSettings);

@@ -1,10 +1,10 @@
 #include "shell/uMainForm.h"
 
 #include "platform/AppPaths.h"
-#include "widgets/ErrorBox.h"
 #include "platform/IniFile.h"
 #include "shell/Pictures.h"
 #include "shell/RegisterFileTypes.h"
+#include "widgets/ErrorBox.h"
 
 #include <QBitmap>
 #include <QLabel>
@@ -91,12 +91,6 @@ void TfMainForm::ApplyFileTypeSetting()
         RegisterFileType(ExeFileName().string());
     else
         UnregisterFileType();
-}
-
-void TfMainForm::resizeEvent(QResizeEvent *event)
-{
-    TForm::resizeEvent(event);
-    HandlerGuard([this] { FormResize(); });
 }
 
 void TfMainForm::FormResize()
