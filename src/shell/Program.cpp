@@ -3,8 +3,12 @@
 #include "editor/uChoose.h"
 #include "editor/uEditName.h"
 #include "editor/uEditor.h"
+#include "shell/Pictures.h"
 #include "shell/uMainForm.h"
 #include "trainer/uSettings.h"
+
+#include <QApplication>
+#include <QPixmap>
 
 namespace {
 
@@ -25,6 +29,8 @@ template <typename Form> void Destroy(Form *&global)
 
 void CreateForms()
 {
+    // Every window, message box and dialog shows the program's logo to the window manager.
+    QApplication::setWindowIcon(QPixmap::fromImage(LogoPicture()));
     Create(fMainForm);
     Create(fEditor);
     Create(fChoose);
