@@ -1,12 +1,12 @@
 #include "editor/uChoose.h"
 
-#include "editor/ListBoxStandIn.h"
 #include "editor/uEditName.h"
 #include "editor/uEditor.h"
 #include "lessons/Lessons.h"
 #include "platform/Win1252.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/ListBox.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -34,17 +34,6 @@ QPushButton *button(QWidget *parent, const QString &caption, QRect place,
     return b;
 }
 
-QToolButton *arrowButton(QWidget *parent, Qt::ArrowType arrow, const QString &name, QPoint at)
-{
-    auto *b = new QToolButton(parent);
-    b->setArrowType(arrow);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setGeometry(at.x(), at.y(), 25, 25);
-    b->setAccessibleName(name);
-    return b;
-}
-
 TLessons &lessons()
 {
     return *fEditor->Lessons();
@@ -68,14 +57,15 @@ TfChoose::TfChoose()
     SetCentreOnFirstShow(true);
     QWidget *client = Client();
 
-    labelDatei = new QLabel(QStringLiteral("Lektionen in der Datei:"), client);
+    labelDatei = new TLabel(QStringLiteral("Lektionen in der Datei:"), client);
     labelDatei->move(32, 24);
-    labelDatei->adjustSize();
     listLessons = new TListBox(client);
     listLessons->setGeometry(32, 40, 217, 273);
     listLessons->setAccessibleName(QStringLiteral("Lektionen"));
-    SpeedButton1 = arrowButton(client, Qt::UpArrow, QStringLiteral("Nach oben"), {8, 144});
-    SpeedButton2 = arrowButton(client, Qt::DownArrow, QStringLiteral("Nach unten"), {8, 168});
+    SpeedButton1 = new TSpeedButton(Qt::UpArrow, client);
+    SpeedButton1->setGeometry(8, 144, 25, 25);
+    SpeedButton2 = new TSpeedButton(Qt::DownArrow, client);
+    SpeedButton2->setGeometry(8, 168, 25, 25);
     btnEdit = button(client, QStringLiteral("Bearbeiten"), {256, 48, 105, 25}, QStyle::SP_DialogOkButton);
     btnChange =
         button(client, QStringLiteral("Umbenennen"), {256, 88, 105, 25}, QStyle::SP_DialogApplyButton);
@@ -128,22 +118,11 @@ void TfChoose::FormShow()
     labelDatei->adjustSize();
 }
 
-void TfChoose::changeEvent(QEvent *event)
-{
-    TForm::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        HandlerGuard([this] { FormDeactivate(); });
-}
-
 void TfChoose::FormDeactivate()
 {
     // Another window of the program became active: while enabled, the dialog keeps the focus.
-    if (!isEnabled() || !isVisible())
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (isEnabled() && isVisible() && QApplication::activeWindow() && !isActiveWindow())
-            activateWindow();
-    });
+    if (isEnabled() && isVisible())
+        TakeFocus();
 }
 
 void TfChoose::btnEditClick()

@@ -6,9 +6,9 @@
 
 #include "widgets/Forms.h"
 
-class QLabel;
+class TLabel;
 class QPushButton;
-class QToolButton;
+class TSpeedButton;
 class TListBox;
 
 class TfChoose : public TForm {
@@ -21,10 +21,10 @@ public:
     // Replaces the list's items by the names of the editor's lessons; nothing selected.
     void RefillList();
 
-    QLabel *labelDatei = nullptr;
+    TLabel *labelDatei = nullptr;
     TListBox *listLessons = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
+    TSpeedButton *SpeedButton1 = nullptr;
+    TSpeedButton *SpeedButton2 = nullptr;
     QPushButton *btnEdit = nullptr;
     QPushButton *btnChange = nullptr;
     QPushButton *btnDelete = nullptr;
@@ -33,7 +33,6 @@ public:
     QPushButton *btnSave = nullptr;
     QPushButton *btnCancel = nullptr;
 
-    void FormDeactivate();
     void btnEditClick();
     void listLessonsDblClick();
     void btnChangeClick();
@@ -47,7 +46,7 @@ public:
 
 protected:
     void FormShow() override;
-    void changeEvent(QEvent *event) override;
+    void FormDeactivate() override;
 };
 
 extern TfChoose *fChoose;

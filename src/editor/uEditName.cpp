@@ -1,11 +1,11 @@
 #include "editor/uEditName.h"
 
-#include "editor/ListBoxStandIn.h"
 #include "editor/uChoose.h"
 #include "editor/uEditor.h"
 #include "lessons/Lessons.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/ListBox.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,14 +18,11 @@ TfEditName::TfEditName()
     setWindowTitle(QStringLiteral("Lektionsname bearbeiten"));
     SetOuterSize(348, 106);
     SetCentreOnFirstShow(true);
-    // Above every other window for as long as it is shown.
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QWidget *client = Client();
 
-    Label1 = new QLabel(QStringLiteral("Neuer Lektionsname:"), client);
+    Label1 = new TLabel(QStringLiteral("Neuer Lektionsname:"), client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(0, 0);
-    Label1->adjustSize();
     edtNewName = new TEdit(client);
     edtNewName->setObjectName(QStringLiteral("edtNewName"));
     edtNewName->setGeometry(0, 16, 337, 21);
@@ -63,6 +60,8 @@ void TfEditName::FormShow()
     FIsNew = false;
     if (fChoose)
         fChoose->raise();
+    // Above every other window for as long as it is shown.
+    ShowTopmost();
 }
 
 void TfEditName::btnCloseClick()

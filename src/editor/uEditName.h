@@ -5,7 +5,7 @@
 
 #include "widgets/Forms.h"
 
-class QLabel;
+class TLabel;
 class QPushButton;
 class TEdit;
 
@@ -19,7 +19,7 @@ public:
     // Shows the dialog for a new lesson (true) or to rename the manager's selected lesson.
     void StartEdit(bool isNew);
 
-    QLabel *Label1 = nullptr;
+    TLabel *Label1 = nullptr;
     TEdit *edtNewName = nullptr;
     QPushButton *btnClose = nullptr;
 

@@ -1,6 +1,5 @@
 #include "editor/uEditor.h"
 
-#include "editor/ListBoxStandIn.h"
 #include "editor/uChoose.h"
 #include "lessons/Errors.h"
 #include "lessons/Lessons.h"
@@ -9,10 +8,11 @@
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/ListBox.h"
+#include "widgets/Panels.h"
 
 #include <QEvent>
 #include <QFile>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -31,11 +31,10 @@ QString pathText(const std::filesystem::path &path)
     return QFile::decodeName(path.c_str());
 }
 
-QLabel *label(QWidget *parent, const QString &text, int left, int top)
+TLabel *label(QWidget *parent, const QString &text, int left, int top)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new TLabel(text, parent);
     l->move(left, top);
-    l->adjustSize();
     return l;
 }
 
@@ -45,17 +44,6 @@ QPushButton *button(QWidget *parent, const QString &caption, QStyle::StandardPix
     b->setGeometry(place);
     b->setAccessibleName(StripAccel(caption));
     b->setAutoDefault(false);
-    return b;
-}
-
-QToolButton *arrowButton(QWidget *parent, Qt::ArrowType arrow, const QString &name, QPoint at)
-{
-    auto *b = new QToolButton(parent);
-    b->setArrowType(arrow);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setGeometry(at.x(), at.y(), 25, 25);
-    b->setAccessibleName(name);
     return b;
 }
 
@@ -120,25 +108,19 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
 
     // Top, bottom, left and the rest, as the panels are aligned.
     QWidget *client = Client();
-    auto *grid = new QGridLayout(client);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    panelLektionsname = new QWidget(client);
-    panelLektionsname->setFixedHeight(41);
-    panelButtons = new QWidget(client);
-    panelButtons->setFixedHeight(46);
-    panelVokabelliste = new QWidget(client);
-    panelVokabelliste->setFixedWidth(193);
-    panelEingabe = new QWidget(client);
-    grid->addWidget(panelLektionsname, 0, 0, 1, 2);
-    grid->addWidget(panelVokabelliste, 1, 0);
-    grid->addWidget(panelEingabe, 1, 1);
-    grid->addWidget(panelButtons, 2, 0, 1, 2);
-    grid->setRowStretch(1, 1);
-    grid->setColumnStretch(1, 1);
+    panelLektionsname = new TPanel(client);
+    panelLektionsname->resize(client->width(), 41);
+    SetAlign(panelLektionsname, TAlign::Top);
+    panelButtons = new TPanel(client);
+    panelButtons->resize(client->width(), 46);
+    SetAlign(panelButtons, TAlign::Bottom);
+    panelVokabelliste = new TPanel(client);
+    panelVokabelliste->resize(193, client->height());
+    SetAlign(panelVokabelliste, TAlign::Left);
+    panelEingabe = new TPanel(client);
+    SetAlign(panelEingabe, TAlign::Client);
 
-    labelLektionsname = new QLabel(QStringLiteral("Lektionsname:"), panelLektionsname);
-    labelLektionsname->setGeometry(40, 10, 69, 13);
+    labelLektionsname = label(panelLektionsname, QStringLiteral("Lektionsname:"), 40, 10);
     edtLektionsname = new TEdit(panelLektionsname);
     edtLektionsname->setGeometry(112, 8, 425, 21);
     edtLektionsname->setFocusPolicy(Qt::ClickFocus); // not a tab stop
@@ -157,10 +139,11 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
     listVokabel = new TListBox(panelVokabelliste);
     listVokabel->setGeometry(24, 32, 161, 265);
     LabelFor(labelVokabelliste, listVokabel);
-    SpeedButton1 = arrowButton(panelVokabelliste, Qt::UpArrow, QStringLiteral("Nach oben"), {0, 144});
-    SpeedButton2 = arrowButton(panelVokabelliste, Qt::DownArrow, QStringLiteral("Nach unten"), {0, 168});
+    SpeedButton1 = new TSpeedButton(Qt::UpArrow, panelVokabelliste);
+    SpeedButton1->setGeometry(0, 144, 25, 25);
+    SpeedButton2 = new TSpeedButton(Qt::DownArrow, panelVokabelliste);
+    SpeedButton2->setGeometry(0, 168, 25, 25);
     labelAnzahl = label(panelVokabelliste, QStringLiteral("Anzahl: 0"), 24, 298);
-    labelAnzahl->setFixedWidth(161);
 
     labelVokabel = label(panelEingabe, QStringLiteral("Vokabel:"), 24, 56);
     edtVokabel = new TEdit(panelEingabe);
@@ -213,9 +196,6 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
     AddCancelButton(btnDelete);
     AddCancelButton(btnClear);
 
-    panelLektionsname->installEventFilter(this);
-    panelButtons->installEventFilter(this);
-
     ConnectHandler(NeueLektionsdateierstelle1, &QAction::triggered, this,
                    &TfEditor::NeueLektionsdateierstelle1Click);
     ConnectHandler(VorhandeneLektionsdateiffnen1, &QAction::triggered, this,
@@ -233,6 +213,8 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
     ConnectHandler(btnChange, &QPushButton::clicked, this, &TfEditor::btnChangeClick);
     ConnectHandler(btnDelete, &QPushButton::clicked, this, &TfEditor::btnDeleteClick);
     ConnectHandler(btnClear, &QPushButton::clicked, this, &TfEditor::btnClearClick);
+    ConnectHandler(panelLektionsname, &TPanel::Resize, this, &TfEditor::panelLektionsnameResize);
+    ConnectHandler(panelButtons, &TPanel::Resize, this, &TfEditor::panelButtonsResize);
     ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TfEditor::SpeedButton1Click);
     ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TfEditor::SpeedButton2Click);
     ConnectHandler(edtLektionsname, &TEdit::Change, this, &TfEditor::edtLektionsnameChange);
@@ -446,17 +428,6 @@ void TfEditor::mnuLeerzeichenClick()
 {
     // The action has already toggled its check mark.
     TIniFile(SettingsFileName()).WriteBool("edit", "leerzeichen", mnuLeerzeichen->isChecked());
-}
-
-bool TfEditor::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize) {
-        if (watched == panelLektionsname)
-            HandlerGuard([this] { panelLektionsnameResize(); });
-        else if (watched == panelButtons)
-            HandlerGuard([this] { panelButtonsResize(); });
-    }
-    return TCallerForm::eventFilter(watched, event);
 }
 
 void TfEditor::panelLektionsnameResize()

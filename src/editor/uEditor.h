@@ -12,14 +12,15 @@
 #include <string>
 
 class QAction;
-class QLabel;
+class TLabel;
 class QMenu;
 class QPushButton;
-class QToolButton;
+class TSpeedButton;
 class TEdit;
 class TLessons;
 class TListBox;
 class TMemo;
+class TPanel;
 class TVocabulary;
 
 class TfEditor : public TCallerForm {
@@ -64,26 +65,26 @@ public:
     QMenu *Einstellungen1 = nullptr;
     QAction *mnuLeerzeichen = nullptr;
 
-    QWidget *panelLektionsname = nullptr;
-    QLabel *labelLektionsname = nullptr;
+    TPanel *panelLektionsname = nullptr;
+    TLabel *labelLektionsname = nullptr;
     TEdit *edtLektionsname = nullptr;
-    QWidget *panelButtons = nullptr;
+    TPanel *panelButtons = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnChange = nullptr;
     QPushButton *btnDelete = nullptr;
     QPushButton *btnClear = nullptr;
-    QWidget *panelVokabelliste = nullptr;
-    QLabel *labelVokabelliste = nullptr;
+    TPanel *panelVokabelliste = nullptr;
+    TLabel *labelVokabelliste = nullptr;
     TListBox *listVokabel = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QLabel *labelAnzahl = nullptr;
-    QWidget *panelEingabe = nullptr;
-    QLabel *labelVokabel = nullptr;
+    TSpeedButton *SpeedButton1 = nullptr;
+    TSpeedButton *SpeedButton2 = nullptr;
+    TLabel *labelAnzahl = nullptr;
+    TPanel *panelEingabe = nullptr;
+    TLabel *labelVokabel = nullptr;
     TEdit *edtVokabel = nullptr;
-    QLabel *labelBedeutungen = nullptr;
+    TLabel *labelBedeutungen = nullptr;
     TMemo *memoBedeutungen = nullptr;
-    QLabel *labelBemerkung = nullptr;
+    TLabel *labelBemerkung = nullptr;
     TEdit *edtBemerkung = nullptr;
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
@@ -115,7 +116,6 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Save and Save As; false when the user cancelled the file dialog.

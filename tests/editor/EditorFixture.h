@@ -6,7 +6,6 @@
 #include "../platform/TempDir.h"
 #include "ScriptedDialogs.h"
 
-#include "editor/ListBoxStandIn.h"
 #include "editor/uChoose.h"
 #include "editor/uEditName.h"
 #include "editor/uEditor.h"
@@ -16,6 +15,7 @@
 #include "shell/uMainForm.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
+#include "widgets/ListBox.h"
 
 #include <QAction>
 #include <QFile>
