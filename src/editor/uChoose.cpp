@@ -61,7 +61,7 @@ TfChoose::TfChoose()
     labelDatei->move(32, 24);
     listLessons = new TListBox(client);
     listLessons->setGeometry(32, 40, 217, 273);
-    listLessons->setAccessibleName(QStringLiteral("Lektionen"));
+    LabelFor(labelDatei, listLessons);
     SpeedButton1 = new TSpeedButton(Qt::UpArrow, client);
     SpeedButton1->setGeometry(8, 144, 25, 25);
     SpeedButton2 = new TSpeedButton(Qt::DownArrow, client);
@@ -113,9 +113,9 @@ void TfChoose::FormShow()
     // The editor was disabled as the dialog appeared.
     RefillList();
     const std::filesystem::path &file = fEditor->GetFileName();
-    labelDatei->setText(QStringLiteral("Lektionen in der Datei ") +
-                        QFile::decodeName(file.filename().c_str()) + u':');
-    labelDatei->adjustSize();
+    labelDatei->SetCaption(QStringLiteral("Lektionen in der Datei ") +
+                           QFile::decodeName(file.filename().c_str()) + u':');
+    listLessons->setAccessibleName(labelDatei->text());
 }
 
 void TfChoose::FormDeactivate()
