@@ -212,6 +212,18 @@ TEST_F(LessonDialogsTest, RenameWithOkUnchangedMarksTheDocument)
     click(fEditName, "btnClose");
     EXPECT_EQ(listed(), (std::vector<std::string>{"A", "Bx", "C"}));
     EXPECT_EQ(lessons()->ItemIndex(), 1);
+
+    // The dialog takes "^" as typed; selecting the lesson takes it out at once.
+    click(fChoose, "btnChange");
+    newName()->SetText("B^x^");
+    click(fEditName, "btnClose");
+    EXPECT_EQ(names().at(1), "B^x^");
+    click(fChoose, "btnCancel");
+    item(fEditor, "Lektionsdateispeichern1")->trigger();
+    editLesson(1);
+    EXPECT_EQ(names().at(1), "Bx");
+    EXPECT_EQ(edit("edtLektionsname")->Text(), "Bx");
+    EXPECT_FALSE(fEditor->IsSaved());
 }
 
 // Entry and name operations act only on the lesson whose entries are shown.
