@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,9 @@ TEST_F(MainFormTest, PanelPlacedByTheOuterSize)
 {
     TfMainForm form;
     form.show();
+    // No status bar: the client area reaches the window's bottom edge.
+    EXPECT_TRUE(form.findChildren<QStatusBar *>().isEmpty());
+    EXPECT_EQ(form.Client()->geometry().bottom(), form.height() - 1);
     EXPECT_EQ(form.frameGeometry().size(), QSize(546, 375));
     EXPECT_EQ(form.panelContent->pos(), QPoint(88, 63));
 

@@ -754,12 +754,19 @@ TEST(Forms, FailingCloseHandlerKeepsTheWindowOpen)
 
 // --- arguments
 
-TEST(Arguments, FirstArgumentAsGivenBeforeQtTakesItsOptions)
+TEST(Arguments, QtSeesNoArgumentButTheProgramsName)
 {
-    // The test main starts the application with "-style fusion", which Qt takes out.
-    EXPECT_EQ(ParamStr(1), "-style");
-    EXPECT_EQ(ParamStr(2), "fusion");
-    EXPECT_FALSE(QCoreApplication::arguments().contains("-style"));
+    // The test main starts the application with "-reverse -qwindowgeometry 200x100+10+10".
+    EXPECT_EQ(ParamStr(1), "-reverse");
+    EXPECT_EQ(ParamStr(2), "-qwindowgeometry");
+    EXPECT_EQ(ParamStr(3), "200x100+10+10");
+    EXPECT_EQ(QCoreApplication::arguments().size(), 1);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    TForm form;
+    form.resize(300, 250);
+    form.show();
+    EXPECT_EQ(form.size(), QSize(300, 250));
+    EXPECT_EQ(form.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(ParamStr(99), "");
 
     const char *argv[] = {"merkwerk", "/tmp/a b.lek"};
