@@ -24,8 +24,16 @@ set -u
 pid=$!
 out=$2
 fail() { echo "xvfb_editor: $*" >&2; kill "$pid" 2>/dev/null; exit 1; }
-# Windows come and go while xdotool walks the tree; its complaints about them are noise.
-window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# The first visible window whose title matches, waiting up to 20 s. A window that goes away
+# while xdotool walks the tree makes it give up, so it is asked again.
+window() {
+    local w
+    for _ in $(seq 1 100); do
+        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$w" ] && { echo "$w"; return; }
+        sleep 0.2
+    done
+}
 step() { sleep 0.5; }
 
 main=$(window '^Merkwerk$')
