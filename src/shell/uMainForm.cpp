@@ -1,10 +1,10 @@
 #include "shell/uMainForm.h"
 
 #include "platform/AppPaths.h"
-#include "widgets/ErrorBox.h"
 #include "platform/IniFile.h"
 #include "shell/Pictures.h"
 #include "shell/RegisterFileTypes.h"
+#include "widgets/ErrorBox.h"
 
 #include <QBitmap>
 #include <QLabel>
@@ -74,9 +74,20 @@ TfMainForm::TfMainForm()
     ConnectHandler(Dateityp1, &QAction::triggered, this, &TfMainForm::Dateityp1Click);
     ConnectHandler(btnEdit, &QPushButton::clicked, this, &TfMainForm::btnEditClick);
     ConnectHandler(btnTrain, &QPushButton::clicked, this, &TfMainForm::btnTrainClick);
-    // "Trainer: &Abfrage..." and "Editor: &Leerzeichen am Ende entfernen" carry no action.
+    // "Trainer: &Abfrage..." carries no action; "Editor: &Leerzeichen am Ende entfernen" acts
+    // once the editor is handed over (SetEditorSpacesItem).
 
     HandlerGuard([this] { FormCreate(); });
+}
+
+void TfMainForm::SetEditorSpacesItem(QAction *item)
+{
+    Leerzeichen1->setCheckable(true);
+    Leerzeichen1->setChecked(item->isChecked());
+    connect(item, &QAction::toggled, Leerzeichen1, &QAction::setChecked);
+    // The item has toggled itself already; the editor's item toggles again to the same state
+    // and writes the setting.
+    connect(Leerzeichen1, &QAction::triggered, item, &QAction::trigger);
 }
 
 void TfMainForm::FormCreate()
@@ -91,12 +102,6 @@ void TfMainForm::ApplyFileTypeSetting()
         RegisterFileType(ExeFileName().string());
     else
         UnregisterFileType();
-}
-
-void TfMainForm::resizeEvent(QResizeEvent *event)
-{
-    TForm::resizeEvent(event);
-    HandlerGuard([this] { FormResize(); });
 }
 
 void TfMainForm::FormResize()

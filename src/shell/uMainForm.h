@@ -19,6 +19,9 @@ public:
     // exist. Until then the two buttons do nothing.
     void SetEditor(TCallerForm *editor) { FEditor = editor; }
     void SetTrainer(TCallerForm *trainer) { FTrainer = trainer; }
+    // "Editor: &Leerzeichen am Ende entfernen" becomes a check item that always shows the
+    // editor's trailing-blanks item and, when chosen, chooses that item.
+    void SetEditorSpacesItem(QAction *item);
 
     QMenu *Datei1 = nullptr;
     QAction *Lektionenbearbeiten1 = nullptr;
@@ -36,14 +39,11 @@ public:
     QPushButton *btnTrain = nullptr;
 
     void FormCreate();
-    void FormResize();
+    void FormResize() override;
     void btnEditClick();
     void btnTrainClick();
     void Dateityp1Click();
     void Beenden1Click();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Registers the file type with the running executable, or removes it, by the check mark.

@@ -2,10 +2,13 @@
 
 #include "widgets/ErrorBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 TForm::TForm() : QMainWindow(nullptr), FClient(new QWidget(this))
 {
@@ -16,20 +19,118 @@ void TForm::SetOuterSize(int width, int height)
 {
     FOuter = QSize(width, height);
     resize(FOuter - (frameGeometry().size() - size()));
+    if (FDialogFrame)
+        setFixedSize(size());
+}
+
+int TForm::MenuHeight() const
+{
+    const QWidget *menu = menuWidget();
+    return menu && !menu->isHidden() ? menu->sizeHint().height() : 0;
+}
+
+void TForm::ApplyClientSize()
+{
+    const QSize inside(FClientSize.width(), FClientSize.height() + MenuHeight());
+    if (FDialogFrame)
+        setFixedSize(inside);
+    else
+        resize(inside);
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    FClientSize = QSize(width, height);
+    ApplyClientSize();
+}
+
+int TForm::ClientWidth() const
+{
+    return width();
+}
+
+int TForm::ClientHeight() const
+{
+    return height() - MenuHeight();
+}
+
+void TForm::SetDialogFrame()
+{
+    FDialogFrame = true;
+    Qt::WindowFlags flags = windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowType_Mask);
+    flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+             Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setFixedSize(size());
+}
+
+void TForm::TakeFocus()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        raise();
+        activateWindow();
+    });
+}
+
+void TForm::DisableWhileShown(QWidget *below)
+{
+    FBelow = below;
+    // A dialog of the window below: the window manager keeps it above that window and
+    // gives it no taskbar entry.
+    if (below && (windowFlags() & Qt::WindowType_Mask) != Qt::Dialog) {
+        const Qt::WindowFlags flags = windowFlags();
+        setWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
 }
 
 void TForm::ShowTopmost()
 {
     if (!(windowFlags() & Qt::WindowStaysOnTopHint)) {
-        const QRect frame = geometry();
-        // Changing the flags hides the window; its place is kept.
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        if (FShownBefore)
-            setGeometry(frame);
+        const Qt::WindowFlags flags = windowFlags() | Qt::WindowStaysOnTopHint;
+        if (isVisible() && windowHandle()) {
+            // setWindowFlags would hide the window and show it again; tell the window
+            // system directly and the widget without it.
+            overrideWindowFlags(flags);
+            windowHandle()->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
     }
     show();
     raise();
     activateWindow();
+}
+
+QMargins TForm::FrameMargins() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void TForm::FitToFrame()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QMargins m = FrameMargins();
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    const QSize inner = FOuter.isValid() ? FOuter - frame : size();
+    QPoint framePos = frameGeometry().topLeft();
+    if (FCentre) {
+        if (const QScreen *s = screen()) {
+            const QRect area = s->geometry();
+            const QSize outer = inner + frame;
+            framePos = QPoint(area.x() + (area.width() - outer.width()) / 2,
+                              area.y() + (area.height() - outer.height()) / 2);
+        }
+    }
+    if (FDialogFrame)
+        setFixedSize(inner);
+    // For a window, setGeometry places the inside; the frame goes around it.
+    setGeometry(QRect(framePos + QPoint(m.left(), m.top()), inner));
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -37,20 +138,47 @@ void TForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    if (FOuter.isValid() && !FShownBefore)
-        resize(FOuter - (frameGeometry().size() - size()));
-    if (FCentre && !FShownBefore && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        if (const QScreen *s = screen()) {
-            const QRect area = s->geometry();
-            const QSize outer = frameGeometry().size();
-            move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
-        }
+    // The window manager frames the window without moving or resizing its inside; the
+    // first sign of the frame is the window's exposure.
+    if (QWindow *handle = windowHandle(); handle && handle != FWatched) {
+        handle->installEventFilter(this);
+        FWatched = handle;
+    }
+    if (!FShownBefore) {
+        // The frame is known only once the window manager has framed the window; until
+        // then the outer size and the centre are reckoned without it, and again with it
+        // when it comes (moveEvent, resizeEvent).
+        FFitPending = true;
+        FitToFrame();
     }
     FShownBefore = true;
-    if (FBelow)
+    if (FBelow) {
         FBelow->setEnabled(false);
+        if (QWindow *own = windowHandle(); own && FBelow->window()->windowHandle())
+            own->setTransientParent(FBelow->window()->windowHandle());
+    }
     HandlerGuard([this] { FormShow(); });
+}
+
+void TForm::SettleFrame()
+{
+    if (FFitPending && isVisible() && !FrameMargins().isNull()) {
+        FFitPending = false;
+        FitToFrame();
+    }
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FWatched && event->type() == QEvent::Expose)
+        SettleFrame();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    SettleFrame();
 }
 
 void TForm::hideEvent(QHideEvent *event)
@@ -62,6 +190,11 @@ void TForm::hideEvent(QHideEvent *event)
 
 void TForm::closeEvent(QCloseEvent *event)
 {
+    // Disabled below a dialog: closing it now would run its close handler under the dialog.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
     try {
         FormClose();
     } catch (...) {
@@ -96,6 +229,24 @@ void TForm::keyPressEvent(QKeyEvent *event)
         }
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    SettleFrame();
+    HandlerGuard([this] { FormResize(); });
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow())
+        return;
+    // By the time the old window hears of it, the new one is the active window.
+    auto *now = qobject_cast<TForm *>(QApplication::activeWindow());
+    if (now && now != this)
+        HandlerGuard([this] { FormDeactivate(); });
 }
 
 void TCallerForm::ShowCaller()

@@ -8,13 +8,16 @@
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "shell/Pictures.h"
+#include "shell/Program.h"
 #include "shell/uMainForm.h"
+#include "trainer/uSettings.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,9 @@ TEST_F(MainFormTest, PanelPlacedByTheOuterSize)
 {
     TfMainForm form;
     form.show();
+    // No status bar: the client area reaches the window's bottom edge.
+    EXPECT_TRUE(form.findChildren<QStatusBar *>().isEmpty());
+    EXPECT_EQ(form.Client()->geometry().bottom(), form.height() - 1);
     EXPECT_EQ(form.frameGeometry().size(), QSize(546, 375));
     EXPECT_EQ(form.panelContent->pos(), QPoint(88, 63));
 
@@ -240,4 +246,17 @@ TEST_F(MainFormTest, InactiveEntriesAndQuit)
     form.Beenden1->trigger();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(MainFormTest, EveryWindowShowsTheLogo)
+{
+    CreateForms();
+    const QImage logo = LogoPicture().convertToFormat(QImage::Format_ARGB32);
+    for (QWidget *window : {static_cast<QWidget *>(fMainForm), static_cast<QWidget *>(fSettings)}) {
+        const QIcon icon = window->windowIcon();
+        ASSERT_FALSE(icon.isNull()) << window->objectName().toStdString();
+        EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), logo)
+            << window->objectName().toStdString();
+    }
+    DestroyForms();
 }

@@ -1,0 +1,665 @@
+#include "editor/uEditor.h"
+
+#include "editor/uChoose.h"
+#include "lessons/Errors.h"
+#include "lessons/Lessons.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "widgets/Application.h"
+#include "widgets/Controls.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/ListBox.h"
+#include "widgets/Panels.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
+
+TfEditor *fEditor = nullptr;
+
+namespace {
+
+QString pathText(const std::filesystem::path &path)
+{
+    return QFile::decodeName(path.c_str());
+}
+
+TLabel *label(QWidget *parent, const QString &text, int left, int top)
+{
+    auto *l = new TLabel(text, parent);
+    l->move(left, top);
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const QString &caption, QStyle::StandardPixmap glyph, QRect place)
+{
+    auto *b = new QPushButton(parent->style()->standardIcon(glyph), caption, parent);
+    b->setGeometry(place);
+    b->setAccessibleName(StripAccel(caption));
+    b->setAutoDefault(false);
+    return b;
+}
+
+std::string without(std::string text, std::string_view chars)
+{
+    std::erase_if(text, [chars](char c) { return chars.find(c) != std::string_view::npos; });
+    return text;
+}
+
+std::string withoutTrailingBlanks(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// The margin that centres a row in a panel; a row wider than the panel gives the absolute
+// value of the negative half.
+int centringMargin(int panelWidth, int row)
+{
+    return std::abs((panelWidth - row) / 2);
+}
+
+} // namespace
+
+TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(TFileDialog::Kind::Save, this)
+{
+    setObjectName(QStringLiteral("fEditor"));
+    setWindowTitle(QStringLiteral("Editor"));
+    SetOuterSize(639, 460);
+    SetCentreOnFirstShow(true);
+
+    auto action = [](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
+    Datei1->setObjectName(QStringLiteral("Datei1"));
+    NeueLektionsdateierstelle1 =
+        action(Datei1, "NeueLektionsdateierstelle1", QStringLiteral("&Neue Lektionsdatei erstellen..."));
+    VorhandeneLektionsdateiffnen1 = action(Datei1, "VorhandeneLektionsdateiffnen1",
+                                           QStringLiteral("&Vorhandene Lektionsdatei öffnen..."));
+    N1 = Datei1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Lektionsdateispeichern1 =
+        action(Datei1, "Lektionsdateispeichern1", QStringLiteral("Lektionsdatei &speichern"));
+    Lektionsdateispeichernunter1 =
+        action(Datei1, "Lektionsdateispeichernunter1", QStringLiteral("Lektionsdatei speichern &unter..."));
+    N2 = Datei1->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    Beenden1 = action(Datei1, "Beenden1", QStringLiteral("&Beenden"));
+    Lektionen1 = menuBar()->addMenu(QStringLiteral("&Lektionen"));
+    Lektionen1->setObjectName(QStringLiteral("Lektionen1"));
+    Neu1 = action(Lektionen1, "Neu1", QStringLiteral("Neu..."));
+    Auswhlen1 = action(Lektionen1, "Auswhlen1", QStringLiteral("&Auswählen..."));
+    Einstellungen1 = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
+    Einstellungen1->setObjectName(QStringLiteral("Einstellungen1"));
+    mnuLeerzeichen =
+        action(Einstellungen1, "mnuLeerzeichen", QStringLiteral("&Leerzeichen am Ende entfernen"));
+    mnuLeerzeichen->setCheckable(true);
+
+    // Top, bottom, left and the rest, as the panels are aligned.
+    QWidget *client = Client();
+    panelLektionsname = new TPanel(client);
+    panelLektionsname->resize(client->width(), 41);
+    SetAlign(panelLektionsname, TAlign::Top);
+    panelButtons = new TPanel(client);
+    panelButtons->resize(client->width(), 46);
+    SetAlign(panelButtons, TAlign::Bottom);
+    panelVokabelliste = new TPanel(client);
+    panelVokabelliste->resize(193, client->height());
+    SetAlign(panelVokabelliste, TAlign::Left);
+    panelEingabe = new TPanel(client);
+    SetAlign(panelEingabe, TAlign::Client);
+
+    labelLektionsname = label(panelLektionsname, QStringLiteral("Lektionsname:"), 40, 10);
+    edtLektionsname = new TEdit(panelLektionsname);
+    edtLektionsname->setGeometry(112, 8, 425, 21);
+    edtLektionsname->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    LabelFor(labelLektionsname, edtLektionsname);
+
+    btnAdd =
+        button(panelButtons, QStringLiteral("&hinzufügen"), QStyle::SP_DialogOkButton, {136, 13, 89, 25});
+    btnChange =
+        button(panelButtons, QStringLiteral("ä&ndern"), QStyle::SP_DialogApplyButton, {230, 13, 75, 25});
+    btnDelete =
+        button(panelButtons, QStringLiteral("&löschen"), QStyle::SP_DialogCancelButton, {310, 13, 75, 25});
+    btnClear =
+        button(panelButtons, QStringLiteral("&Felder leeren"), QStyle::SP_DialogNoButton, {416, 13, 91, 25});
+
+    labelVokabelliste = label(panelVokabelliste, QStringLiteral("Vokabelliste:"), 24, 16);
+    listVokabel = new TListBox(panelVokabelliste);
+    listVokabel->setGeometry(24, 32, 161, 265);
+    LabelFor(labelVokabelliste, listVokabel);
+    SpeedButton1 = new TSpeedButton(Qt::UpArrow, panelVokabelliste);
+    SpeedButton1->setGeometry(0, 144, 25, 25);
+    SpeedButton2 = new TSpeedButton(Qt::DownArrow, panelVokabelliste);
+    SpeedButton2->setGeometry(0, 168, 25, 25);
+    labelAnzahl = label(panelVokabelliste, QStringLiteral("Anzahl: 0"), 24, 298);
+
+    labelVokabel = label(panelEingabe, QStringLiteral("Vokabel:"), 24, 56);
+    edtVokabel = new TEdit(panelEingabe);
+    edtVokabel->setGeometry(22, 72, 403, 21);
+    LabelFor(labelVokabel, edtVokabel);
+    labelBedeutungen = label(panelEingabe, QStringLiteral("Bedeutungen (je eine pro Zeile):"), 24, 96);
+    memoBedeutungen = new TMemo(panelEingabe);
+    memoBedeutungen->setGeometry(22, 112, 403, 105);
+    memoBedeutungen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoBedeutungen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoBedeutungen->setTabChangesFocus(true);
+    LabelFor(labelBedeutungen, memoBedeutungen);
+    labelBemerkung = label(panelEingabe, QStringLiteral("Bemerkung:"), 24, 224);
+    edtBemerkung = new TEdit(panelEingabe);
+    edtBemerkung->setGeometry(22, 242, 403, 21);
+    LabelFor(labelBemerkung, edtBemerkung);
+
+    const std::pair<QObject *, const char *> names[] = {
+        {panelLektionsname, "panelLektionsname"},
+        {labelLektionsname, "labelLektionsname"},
+        {edtLektionsname, "edtLektionsname"},
+        {panelButtons, "panelButtons"},
+        {btnAdd, "btnAdd"},
+        {btnChange, "btnChange"},
+        {btnDelete, "btnDelete"},
+        {btnClear, "btnClear"},
+        {panelVokabelliste, "panelVokabelliste"},
+        {labelVokabelliste, "labelVokabelliste"},
+        {listVokabel, "listVokabel"},
+        {SpeedButton1, "SpeedButton1"},
+        {SpeedButton2, "SpeedButton2"},
+        {labelAnzahl, "labelAnzahl"},
+        {panelEingabe, "panelEingabe"},
+        {labelVokabel, "labelVokabel"},
+        {edtVokabel, "edtVokabel"},
+        {labelBedeutungen, "labelBedeutungen"},
+        {memoBedeutungen, "memoBedeutungen"},
+        {labelBemerkung, "labelBemerkung"},
+        {edtBemerkung, "edtBemerkung"},
+    };
+    for (const auto &[object, name] : names)
+        object->setObjectName(QString::fromLatin1(name));
+
+    // The button row, the name row (not a tab stop), the list, the three inputs.
+    QWidget *order[] = {btnAdd,      btnChange,  btnDelete,       btnClear,
+                        listVokabel, edtVokabel, memoBedeutungen, edtBemerkung};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    SetDefaultButton(btnAdd);
+    AddCancelButton(btnDelete);
+    AddCancelButton(btnClear);
+
+    ConnectHandler(NeueLektionsdateierstelle1, &QAction::triggered, this,
+                   &TfEditor::NeueLektionsdateierstelle1Click);
+    ConnectHandler(VorhandeneLektionsdateiffnen1, &QAction::triggered, this,
+                   &TfEditor::VorhandeneLektionsdateiffnen1Click);
+    ConnectHandler(Lektionsdateispeichern1, &QAction::triggered, this,
+                   &TfEditor::Lektionsdateispeichern1Click);
+    ConnectHandler(Lektionsdateispeichernunter1, &QAction::triggered, this,
+                   &TfEditor::Lektionsdateispeichernunter1Click);
+    ConnectHandler(Beenden1, &QAction::triggered, this, &TfEditor::Beenden1Click);
+    ConnectHandler(Neu1, &QAction::triggered, this, &TfEditor::Neu1Click);
+    ConnectHandler(Auswhlen1, &QAction::triggered, this, &TfEditor::Auswhlen1Click);
+    ConnectHandler(mnuLeerzeichen, &QAction::triggered, this, &TfEditor::mnuLeerzeichenClick);
+    ConnectHandler(listVokabel, &TListBox::Click, this, &TfEditor::listVokabelClick);
+    ConnectHandler(btnAdd, &QPushButton::clicked, this, &TfEditor::btnAddClick);
+    ConnectHandler(btnChange, &QPushButton::clicked, this, &TfEditor::btnChangeClick);
+    ConnectHandler(btnDelete, &QPushButton::clicked, this, &TfEditor::btnDeleteClick);
+    ConnectHandler(btnClear, &QPushButton::clicked, this, &TfEditor::btnClearClick);
+    ConnectHandler(panelLektionsname, &TPanel::Resize, this, &TfEditor::panelLektionsnameResize);
+    ConnectHandler(panelButtons, &TPanel::Resize, this, &TfEditor::panelButtonsResize);
+    ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TfEditor::SpeedButton1Click);
+    ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TfEditor::SpeedButton2Click);
+    ConnectHandler(edtLektionsname, &TEdit::Change, this, &TfEditor::edtLektionsnameChange);
+    ConnectHandler(edtVokabel, &TEdit::Change, this, &TfEditor::edtVokabelChange);
+    ConnectHandler(memoBedeutungen, &TMemo::Change, this, &TfEditor::memoBedeutungenChange);
+    ConnectHandler(edtBemerkung, &TEdit::Change, this, &TfEditor::edtBemerkungChange);
+
+    HandlerGuard([this] { FormCreate(); });
+}
+
+TfEditor::~TfEditor() = default;
+
+// --- Document
+
+void TfEditor::FormCreate()
+{
+    FCaller = nullptr;
+    SetSaved(true);
+    SetDocOpen(false);
+    SelectLesson(false, -1);
+    mnuLeerzeichen->setChecked(TIniFile(SettingsFileName()).ReadBool("edit", "leerzeichen", true));
+}
+
+void TfEditor::SetSaved(bool saved)
+{
+    FSaved = saved;
+    QString caption = windowTitle();
+    if (saved && caption.endsWith(u'*'))
+        caption.chop(2);
+    else if (!saved && !caption.endsWith(u'*'))
+        caption += QStringLiteral(" *");
+    setWindowTitle(caption);
+}
+
+void TfEditor::SetDocOpen(bool open)
+{
+    FDocOpen = open;
+    for (QAction *a : {Lektionsdateispeichern1, Lektionsdateispeichernunter1, Auswhlen1, Neu1})
+        a->setEnabled(open);
+    labelAnzahl->setText(QStringLiteral("Anzahl: 0"));
+}
+
+void TfEditor::SelectLesson(bool selected, int index)
+{
+    FLessonSelected = selected;
+    FLessonIndex = index;
+    if (!selected)
+        return;
+    const TVocabulary &lesson = Lesson();
+    listVokabel->SetItems(lesson.GetWordList());
+    ShowCount();
+    edtLektionsname->SetText(lesson.GetName());
+}
+
+void TfEditor::ClearFields()
+{
+    edtVokabel->SetText({});
+    memoBedeutungen->SetText({});
+    edtBemerkung->SetText({});
+    edtVokabel->setFocus();
+}
+
+void TfEditor::ClearAll()
+{
+    ClearFields();
+    edtLektionsname->SetText({});
+    listVokabel->Clear();
+}
+
+void TfEditor::EndSelection()
+{
+    FLessonSelected = false;
+    FLessonIndex = -1;
+    edtLektionsname->SetText({});
+    listVokabel->Clear();
+    labelAnzahl->setText(QStringLiteral("Anzahl: 0"));
+}
+
+void TfEditor::LessonDeleted(int index)
+{
+    if (!FLessonSelected)
+        return;
+    if (index == FLessonIndex)
+        EndSelection();
+    else if (index < FLessonIndex)
+        --FLessonIndex;
+}
+
+void TfEditor::LessonsExchanged(int index1, int index2)
+{
+    if (!FLessonSelected)
+        return;
+    if (FLessonIndex == index1)
+        FLessonIndex = index2;
+    else if (FLessonIndex == index2)
+        FLessonIndex = index1;
+}
+
+void TfEditor::LoadDocument(const std::filesystem::path &path)
+{
+    // A file that cannot be read, or breaks off, leaves the document as it was.
+    auto lessons = std::make_unique<TLessons>();
+    lessons->LoadFromFile(path);
+    FLessons = std::move(lessons);
+    FFileName = path;
+    if (!FDocOpen)
+        SetDocOpen(true);
+    EndSelection();
+    setWindowTitle(pathText(FFileName));
+}
+
+void TfEditor::FormShow()
+{
+    // Unsaved edits are never replaced by the file again.
+    if (ParamCount() < 1 || !FSaved)
+        return;
+    const std::filesystem::path path = ParamStr(1);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return;
+    LoadDocument(path);
+    if (fChoose)
+        fChoose->ShowTopmost();
+}
+
+void TfEditor::FormClose()
+{
+    if (!FSaved && Confirm(this, "Lektionsdatei nicht gespeichert!\nJetzt speichern?"))
+        Lektionsdateispeichern1Click();
+    ShowCaller();
+}
+
+void TfEditor::NeueLektionsdateierstelle1Click()
+{
+    if (!FSaved && !SaveDocument())
+        return;
+    FLessons = std::make_unique<TLessons>();
+    FFileName.clear();
+    EndSelection();
+    SetDocOpen(true);
+    ClearAll();
+    setWindowTitle(QStringLiteral("Editor"));
+    SetSaved(true);
+}
+
+void TfEditor::VorhandeneLektionsdateiffnen1Click()
+{
+    if (!FSaved && !SaveDocument())
+        return;
+    if (!OpenDialog1.Execute())
+        return;
+    LoadDocument(OpenDialog1.FileName);
+    Auswhlen1Click();
+}
+
+bool TfEditor::SaveDocument()
+{
+    if (FFileName.empty())
+        return SaveDocumentAs();
+    FLessons->SaveToFile(FFileName);
+    SetSaved(true);
+    return true;
+}
+
+bool TfEditor::SaveDocumentAs()
+{
+    if (!ExecuteSaveDialog(SaveDialog1, this))
+        return false;
+    FFileName = SaveDialog1.FileName;
+    FLessons->SaveToFile(FFileName);
+    SetSaved(true);
+    setWindowTitle(pathText(FFileName));
+    return true;
+}
+
+void TfEditor::Lektionsdateispeichern1Click()
+{
+    if (FLessons)
+        SaveDocument();
+}
+
+void TfEditor::Lektionsdateispeichernunter1Click()
+{
+    if (FLessons)
+        SaveDocumentAs();
+}
+
+void TfEditor::Beenden1Click()
+{
+    close();
+}
+
+void TfEditor::Auswhlen1Click()
+{
+    if (!fChoose || !FLessons)
+        return;
+    fChoose->show();
+    fChoose->raise();
+    fChoose->activateWindow();
+}
+
+void TfEditor::Neu1Click()
+{
+    if (!fChoose || !FLessons)
+        return;
+    Auswhlen1Click();
+    fChoose->btnNewClick();
+}
+
+void TfEditor::mnuLeerzeichenClick()
+{
+    // The action has already toggled its check mark.
+    TIniFile(SettingsFileName()).WriteBool("edit", "leerzeichen", mnuLeerzeichen->isChecked());
+}
+
+void TfEditor::panelLektionsnameResize()
+{
+    const int gap = edtLektionsname->x() - labelLektionsname->x() - labelLektionsname->width();
+    const int row = edtLektionsname->x() + edtLektionsname->width() - labelLektionsname->x();
+    const int margin = centringMargin(panelLektionsname->width(), row);
+    labelLektionsname->move(margin, labelLektionsname->y());
+    edtLektionsname->move(margin + labelLektionsname->width() + gap, edtLektionsname->y());
+}
+
+void TfEditor::panelButtonsResize()
+{
+    const int row = btnClear->x() + btnClear->width() - btnAdd->x();
+    const int margin = centringMargin(panelButtons->width(), row);
+    btnAdd->move(margin, btnAdd->y());
+    btnChange->move(btnAdd->geometry().right() + 1 + 5, btnChange->y());
+    btnDelete->move(btnChange->geometry().right() + 1 + 5, btnDelete->y());
+    btnClear->move(btnDelete->geometry().right() + 1 + 15, btnClear->y());
+}
+
+// --- Entries
+
+TVocabulary &TfEditor::Lesson() const
+{
+    const auto &lessons = FLessons->GetItems();
+    if (FLessonIndex < 0 || FLessonIndex >= static_cast<int>(lessons.size()))
+        throw EListError(FLessonIndex);
+    return *lessons[static_cast<std::size_t>(FLessonIndex)];
+}
+
+void TfEditor::RefillList()
+{
+    listVokabel->SetItems(Lesson().GetWordList());
+}
+
+void TfEditor::ShowCount()
+{
+    labelAnzahl->setText(QStringLiteral("Anzahl: %1").arg(listVokabel->Count()));
+}
+
+std::shared_ptr<TVocabel> TfEditor::EntryFromInputs()
+{
+    // "^" separates the fields of an entry line and a line break ends it: neither may reach
+    // an entry, whatever was selected while the inputs were typed.
+    for (TEdit *e : {edtVokabel, edtBemerkung}) {
+        const std::string clean = without(e->Text(), "^\r\n");
+        if (clean != e->Text())
+            e->SetText(clean);
+    }
+    const std::string meanings = without(memoBedeutungen->Text(), "^");
+    if (meanings != memoBedeutungen->Text())
+        memoBedeutungen->SetText(meanings);
+    if (mnuLeerzeichen->isChecked()) {
+        TrimBlanks(edtVokabel);
+        TrimBlanks(memoBedeutungen);
+        TrimBlanks(edtBemerkung);
+    }
+    auto entry = std::make_shared<TVocabel>();
+    entry->SetVokabel(edtVokabel->Text());
+    std::vector<std::string> lines;
+    const int count = memoBedeutungen->LineCount();
+    lines.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        lines.push_back(without(memoBedeutungen->Line(i), "\r\n"));
+    entry->SetBedeutungen(lines); // empty lines give no meaning
+    entry->SetBemerkung(edtBemerkung->Text());
+    return entry;
+}
+
+void TfEditor::listVokabelClick()
+{
+    if (!IsLessonSelected())
+        return;
+    const int i = listVokabel->ItemIndex();
+    if (i < 0)
+        return;
+    const auto &entry = Lesson().GetItems().at(static_cast<std::size_t>(i));
+    edtVokabel->SetText(entry->GetVokabel());
+    memoBedeutungen->SetLines(entry->GetBedeutungen());
+    edtBemerkung->SetText(entry->GetBemerkung());
+}
+
+void TfEditor::btnAddClick()
+{
+    if (!IsLessonSelected())
+        return;
+    Lesson().AddVokabel(EntryFromInputs());
+    RefillList();
+    ShowCount();
+    SetSaved(false);
+    ClearFields();
+}
+
+void TfEditor::btnChangeClick()
+{
+    if (!IsLessonSelected())
+        return;
+    auto entry = EntryFromInputs(); // trims even when nothing is selected
+    const int i = listVokabel->ItemIndex();
+    if (i < 0)
+        return;
+    TVocabulary &lesson = Lesson();
+    lesson.InsertVokabel(i, std::move(entry));
+    lesson.DeleteVokabel(i + 1);
+    RefillList();
+    SetSaved(false);
+    ClearFields();
+}
+
+void TfEditor::btnDeleteClick()
+{
+    if (!IsLessonSelected())
+        return;
+    const int i = listVokabel->ItemIndex();
+    if (i < 0)
+        return;
+    Lesson().DeleteVokabel(i);
+    RefillList();
+    ShowCount();
+    SetSaved(false);
+    edtVokabel->setFocus();
+}
+
+void TfEditor::btnClearClick()
+{
+    ClearFields();
+}
+
+void TfEditor::SpeedButton1Click()
+{
+    if (!IsLessonSelected())
+        return;
+    const int i = listVokabel->ItemIndex();
+    if (i <= 0)
+        return;
+    Lesson().ExchangeVokabeln(i, i - 1);
+    RefillList();
+    listVokabel->SetItemIndex(i - 1);
+    SetSaved(false);
+}
+
+void TfEditor::SpeedButton2Click()
+{
+    if (!IsLessonSelected())
+        return;
+    const int i = listVokabel->ItemIndex();
+    if (i < 0 || i >= listVokabel->Count() - 1)
+        return;
+    Lesson().ExchangeVokabeln(i, i + 1);
+    RefillList();
+    listVokabel->SetItemIndex(i + 1);
+    SetSaved(false);
+}
+
+void TfEditor::edtLektionsnameChange()
+{
+    if (!IsLessonSelected())
+        return;
+    RemoveCaret(edtLektionsname);
+    // An empty name would end the lesson in the file: the lesson keeps its name until a
+    // non-empty one is typed. A pasted line break is no part of a name either.
+    const std::string name = without(edtLektionsname->Text(), "\r\n");
+    if (name.empty())
+        return;
+    TVocabulary &lesson = Lesson();
+    if (lesson.GetName() != name) {
+        lesson.SetName(name);
+        SetSaved(false);
+    }
+}
+
+void TfEditor::edtVokabelChange()
+{
+    if (IsLessonSelected())
+        RemoveCaret(edtVokabel);
+}
+
+void TfEditor::memoBedeutungenChange()
+{
+    if (IsLessonSelected())
+        RemoveCaret(memoBedeutungen);
+}
+
+void TfEditor::edtBemerkungChange()
+{
+    if (IsLessonSelected())
+        RemoveCaret(edtBemerkung);
+}
+
+void TfEditor::RemoveCaret(QWidget *input)
+{
+    // All "^" at once; setting the text runs the change handler, which then finds none.
+    auto strip = [](auto *control) {
+        const std::string text = control->Text();
+        if (text.find('^') == std::string::npos)
+            return;
+        const int caret = control->SelStart();
+        control->SetText(without(text, "^"));
+        control->SetSelStart(std::max(caret - 1, 0));
+    };
+    if (auto *memo = qobject_cast<TMemo *>(input))
+        strip(memo);
+    else if (auto *edit = qobject_cast<TEdit *>(input))
+        strip(edit);
+}
+
+void TfEditor::TrimBlanks(QWidget *input)
+{
+    if (auto *memo = qobject_cast<TMemo *>(input)) {
+        const int count = memo->LineCount();
+        for (int i = 0; i < count; ++i) {
+            const std::string line = memo->Line(i);
+            const std::string trimmed = withoutTrailingBlanks(line);
+            if (trimmed != line)
+                memo->SetLine(i, trimmed);
+        }
+    } else if (auto *edit = qobject_cast<TEdit *>(input)) {
+        edit->SetText(withoutTrailingBlanks(edit->Text()));
+    }
+}
+
+bool ExecuteSaveDialog(TFileDialog &dialog, QWidget *parent)
+{
+    for (;;) {
+        if (!dialog.Execute())
+            return false;
+        std::error_code ec;
+        if (!std::filesystem::exists(dialog.FileName, ec))
+            return true;
+        const std::string name = QFile::decodeName(dialog.FileName.filename().c_str()).toStdString();
+        if (Confirm(parent, name + " ist bereits vorhanden.\nMöchten Sie sie ersetzen?"))
+            return true;
+    }
+}

@@ -1,0 +1,245 @@
+// Entry editing: add, change, delete, clear, the moves, the count, the list's selection, the
+// keyboard roles, and what never reaches an entry or a lesson name ("^", line breaks,
+// trailing blanks when asked, an empty name). Saved files are checked byte for byte.
+
+#include "EditorFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+class EntryEditingTest : public EditorFixture {
+protected:
+    // A saved lesson file with one lesson of three entries, its lesson selected.
+    fs::path openThree()
+    {
+        const fs::path path = write("drei.lek", "L\r\na^1^\r\nb^2^\r\nc^3^\r\n");
+        open(path);
+        editLesson(0);
+        return path;
+    }
+    TListBox *vokabeln() { return list(fEditor, "listVokabel"); }
+    std::string count() { return labelText(fEditor, "labelAnzahl"); }
+};
+
+} // namespace
+
+TEST_F(EntryEditingTest, AddChangeDeleteWithCountAndSelection)
+{
+    const fs::path path = openThree();
+    EXPECT_TRUE(fEditor->IsSaved()); // selecting marks nothing
+    EXPECT_EQ(count(), "Anzahl: 3");
+
+    // Add with empty inputs: an empty word.
+    click(fEditor, "btnAdd");
+    EXPECT_EQ(words(), (std::vector<std::string>{"a", "b", "c", ""}));
+    EXPECT_EQ(vokabeln()->Count(), 4);
+    EXPECT_EQ(count(), "Anzahl: 4");
+    EXPECT_EQ(vokabeln()->ItemIndex(), -1);
+
+    // A click loads the entry; change replaces the selected one, the count stays.
+    clickItem(vokabeln(), 1);
+    EXPECT_EQ(edit("edtVokabel")->Text(), "b");
+    EXPECT_EQ(memo()->Line(0), "2");
+    edit("edtVokabel")->SetText("B");
+    memo()->setPlainText("zwei\ntwo");
+    edit("edtBemerkung")->SetText("r");
+    click(fEditor, "btnChange");
+    EXPECT_EQ(words(), (std::vector<std::string>{"a", "B", "c", ""}));
+    EXPECT_EQ(vokabeln()->ItemIndex(), -1);
+    EXPECT_EQ(edit("edtVokabel")->Text(), "");
+    EXPECT_EQ(count(), "Anzahl: 4");
+
+    // Delete keeps the inputs; adding again puts the entry at the end.
+    clickItem(vokabeln(), 0);
+    click(fEditor, "btnDelete");
+    EXPECT_EQ(words(), (std::vector<std::string>{"B", "c", ""}));
+    EXPECT_EQ(count(), "Anzahl: 3");
+    EXPECT_EQ(vokabeln()->ItemIndex(), -1);
+    EXPECT_EQ(edit("edtVokabel")->Text(), "a");
+    click(fEditor, "btnAdd");
+    item(fEditor, "Lektionsdateispeichern1")->trigger();
+    EXPECT_EQ(readBytes(path), "L\r\nB^zwei^two^r\r\nc^3^\r\n^\r\na^1^\r\n");
+
+    // Without a selection change and delete do nothing and mark nothing.
+    edit("edtVokabel")->SetText("x");
+    click(fEditor, "btnChange");
+    click(fEditor, "btnDelete");
+    EXPECT_TRUE(fEditor->IsSaved());
+    EXPECT_EQ(vokabeln()->Count(), 4);
+}
+
+TEST_F(EntryEditingTest, MovesKeepTheMovedEntrySelectedAndStopAtTheEnds)
+{
+    openThree();
+    edit("edtVokabel")->SetText("Eingabe");
+    QToolButton *up = child<QToolButton>(fEditor, "SpeedButton1");
+    QToolButton *down = child<QToolButton>(fEditor, "SpeedButton2");
+
+    up->click(); // nothing selected
+    clickItem(vokabeln(), 0);
+    up->click(); // first entry up
+    vokabeln()->SetItemIndex(2);
+    down->click(); // last entry down
+    EXPECT_TRUE(fEditor->IsSaved());
+    EXPECT_EQ(words(), (std::vector<std::string>{"a", "b", "c"}));
+
+    vokabeln()->SetItemIndex(0);
+    down->click();
+    EXPECT_EQ(words(), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(vokabeln()->ItemIndex(), 1);
+    up->click();
+    EXPECT_EQ(words(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(vokabeln()->ItemIndex(), 0);
+    EXPECT_FALSE(fEditor->IsSaved());
+    EXPECT_EQ(count(), "Anzahl: 3");
+    EXPECT_EQ(edit("edtVokabel")->Text(), "a"); // the click loaded it; the moves left it
+}
+
+TEST_F(EntryEditingTest, TrailingBlanksWithAndWithoutTheSetting)
+{
+    const fs::path path = openThree();
+    typeEntry("gehen  ", "to go  \n   \n walk ", "r  ");
+    click(fEditor, "btnAdd");
+    item(fEditor, "mnuLeerzeichen")->trigger(); // off
+    typeEntry("x  ", "y  ", "z  ");
+    click(fEditor, "btnAdd");
+    item(fEditor, "Lektionsdateispeichern1")->trigger();
+    EXPECT_EQ(readBytes(path), "L\r\na^1^\r\nb^2^\r\nc^3^\r\ngehen^to go^ walk^r\r\nx  ^y  ^z  \r\n");
+
+    // Change trims even when nothing is selected.
+    item(fEditor, "mnuLeerzeichen")->trigger(); // on
+    edit("edtVokabel")->SetText("w ");
+    click(fEditor, "btnChange");
+    EXPECT_EQ(edit("edtVokabel")->Text(), "w");
+}
+
+TEST_F(EntryEditingTest, KeyboardRoles)
+{
+    openThree();
+    QTest::keyClicks(edit("edtVokabel"), "neu");
+    QTest::keyClick(edit("edtVokabel"), Qt::Key_Return);
+    EXPECT_EQ(words().back(), "neu");
+
+    QTest::keyClicks(memo(), "eins");
+    QTest::keyClick(memo(), Qt::Key_Return);
+    QTest::keyClicks(memo(), "zwei");
+    EXPECT_EQ(memo()->Text(), "eins\r\nzwei");
+    EXPECT_EQ(vokabeln()->Count(), 4);
+
+    QTest::keyClick(edit("edtBemerkung"), Qt::Key_Enter);
+    EXPECT_EQ(vokabeln()->Count(), 5);
+    EXPECT_EQ(fEditor->Lessons()->GetItems().at(0)->GetItems().back()->GetBedeutungen(),
+              (std::vector<std::string>{"eins", "zwei"}));
+
+    clickItem(vokabeln(), 0);
+    QTest::keyClick(edit("edtVokabel"), Qt::Key_Escape);
+    EXPECT_EQ(words(), (std::vector<std::string>{"b", "c", "neu", ""}));
+    clickItem(vokabeln(), 0);
+    QTest::keyClick(vokabeln(), Qt::Key_Escape);
+    EXPECT_EQ(words(), (std::vector<std::string>{"c", "neu", ""}));
+    QTest::keyClick(vokabeln(), Qt::Key_Return);
+    EXPECT_EQ(vokabeln()->Count(), 4);
+    QTest::keyClick(edit("edtLektionsname"), Qt::Key_Return);
+    EXPECT_EQ(vokabeln()->Count(), 5);
+}
+
+// A typed "^" vanishes with the caret where it was typed; a pasted text loses every "^" and
+// the caret ends one place before where the paste left it.
+TEST_F(EntryEditingTest, CaretsNeverStayInTheFourInputs)
+{
+    openThree();
+    auto textOf = [](QWidget *w) {
+        if (auto *m = qobject_cast<TMemo *>(w))
+            return m->Text();
+        return static_cast<TEdit *>(w)->Text();
+    };
+    auto caretOf = [](QWidget *w) {
+        if (auto *m = qobject_cast<TMemo *>(w))
+            return m->SelStart();
+        return static_cast<TEdit *>(w)->SelStart();
+    };
+    auto setCaret = [](QWidget *w, int at) {
+        if (auto *m = qobject_cast<TMemo *>(w))
+            m->SetSelStart(at);
+        else
+            static_cast<TEdit *>(w)->SetSelStart(at);
+    };
+    for (const char *name : {"edtVokabel", "memoBedeutungen", "edtBemerkung", "edtLektionsname"}) {
+        SCOPED_TRACE(name);
+        QWidget *input = child(fEditor, name);
+        input->setFocus();
+        if (auto *m = qobject_cast<TMemo *>(input))
+            m->clear();
+        else
+            static_cast<TEdit *>(input)->clear();
+        QTest::keyClicks(input, "abcd");
+        setCaret(input, 2);
+        QTest::keyClicks(input, "^");
+        EXPECT_EQ(textOf(input), "abcd");
+        EXPECT_EQ(caretOf(input), 2);
+
+        setCaret(input, 0);
+        QGuiApplication::clipboard()->setText("x^y^z^");
+        if (auto *m = qobject_cast<TMemo *>(input))
+            m->paste();
+        else
+            static_cast<TEdit *>(input)->paste();
+        EXPECT_EQ(textOf(input), "xyzabcd");
+        EXPECT_EQ(caretOf(input), 5);
+    }
+    EXPECT_EQ(fEditor->Lessons()->GetItems().at(0)->GetName(), "xyzabcd");
+}
+
+// "^" typed while no lesson was selected, and line breaks, never reach an entry.
+TEST_F(EntryEditingTest, AddAndChangeTakeCaretsAndLineBreaksOutOfTheInputs)
+{
+    const fs::path path = write("a.lek", "L\r\na^1^\r\n");
+    dialogs.ChooseFile(path);
+    item(fEditor, "VorhandeneLektionsdateiffnen1")->trigger();
+    click(fChoose, "btnCancel");
+    QTest::keyClicks(edit("edtVokabel"), "w^o");
+    memo()->setPlainText("m^1\n^\nm2");
+    edit("edtBemerkung")->setText(QStringLiteral("re\nm^"));
+    ASSERT_EQ(edit("edtVokabel")->Text(), "w^o"); // not filtered while no lesson is selected
+    editLesson(0);
+    click(fEditor, "btnAdd");
+    clickItem(vokabeln(), 0);
+    edit("edtVokabel")->setText(QStringLiteral("a\r\nb"));
+    click(fEditor, "btnChange");
+    item(fEditor, "Lektionsdateispeichern1")->trigger();
+    EXPECT_EQ(readBytes(path), "L\r\nab^1^\r\nwo^m1^m2^rem\r\n");
+}
+
+// Emptying the name input leaves the lesson its name; a pasted line break is dropped.
+TEST_F(EntryEditingTest, LessonNameIsNeverEmptyAndHoldsNoLineBreak)
+{
+    const fs::path path = openThree();
+    TEdit *name = edit("edtLektionsname");
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_EQ(name->Text(), "");
+    EXPECT_EQ(fEditor->Lessons()->GetItems().at(0)->GetName(), "L");
+    item(fEditor, "Lektionsdateispeichern1")->trigger();
+    EXPECT_EQ(lessonNames(path), std::vector<std::string>{"L"});
+
+    name->setText(QStringLiteral("Neu\nName"));
+    item(fEditor, "Lektionsdateispeichern1")->trigger();
+    EXPECT_EQ(lessonNames(path), std::vector<std::string>{"NeuName"});
+    EXPECT_EQ(readBytes(path), "NeuName\r\na^1^\r\nb^2^\r\nc^3^\r\n");
+}
+
+TEST_F(EntryEditingTest, NothingActsWithoutASelectedLessonButClear)
+{
+    item(fEditor, "NeueLektionsdateierstelle1")->trigger();
+    typeEntry("w", "m", "r");
+    click(fEditor, "btnAdd");
+    click(fEditor, "btnDelete");
+    EXPECT_TRUE(fEditor->IsSaved());
+    EXPECT_EQ(edit("edtVokabel")->Text(), "w");
+    click(fEditor, "btnClear");
+    EXPECT_EQ(edit("edtVokabel")->Text(), "");
+    EXPECT_EQ(memo()->Text(), "");
+    EXPECT_EQ(edit("edtBemerkung")->Text(), "");
+}
