@@ -1,7 +1,10 @@
 #include "shell/Program.h"
 
 #include "shell/uMainForm.h"
+#include "trainer/uChoose2.h"
+#include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
+#include "trainer/uTrainer.h"
 
 namespace {
 
@@ -23,16 +26,26 @@ template <typename Form> void Destroy(Form *&global)
 void CreateForms()
 {
     Create(fMainForm);
-    // fEditor, fChoose, fEditName and fTrainer join here, in this order.
+    // fEditor, fChoose and fEditName join here, in this order.
+    Create(fTrainer);
     Create(fSettings);
-    // fLexikon and fChoose2 join here.
+    Create(fLexikon);
+    Create(fChoose2);
 
     // Then the main window is handed the two it leads to, and each dialog the window it
     // keeps disabled.
+    fMainForm->SetTrainer(fTrainer);
+    fMainForm->SetSettings(fSettings);
+    fSettings->SetTrainer(fTrainer);
+    fLexikon->DisableWhileShown(fTrainer);
+    fChoose2->DisableWhileShown(fTrainer);
 }
 
 void DestroyForms()
 {
+    Destroy(fChoose2);
+    Destroy(fLexikon);
     Destroy(fSettings);
+    Destroy(fTrainer);
     Destroy(fMainForm);
 }

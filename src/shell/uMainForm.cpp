@@ -1,10 +1,10 @@
 #include "shell/uMainForm.h"
 
 #include "platform/AppPaths.h"
-#include "widgets/ErrorBox.h"
 #include "platform/IniFile.h"
 #include "shell/Pictures.h"
 #include "shell/RegisterFileTypes.h"
+#include "widgets/ErrorBox.h"
 
 #include <QBitmap>
 #include <QLabel>
@@ -71,10 +71,11 @@ TfMainForm::TfMainForm()
     ConnectHandler(Lektionenbearbeiten1, &QAction::triggered, this, &TfMainForm::btnEditClick);
     ConnectHandler(Lektionenabfragen1, &QAction::triggered, this, &TfMainForm::btnTrainClick);
     ConnectHandler(Beenden1, &QAction::triggered, this, &TfMainForm::Beenden1Click);
+    ConnectHandler(Abfrage1, &QAction::triggered, this, &TfMainForm::Abfrage1Click);
     ConnectHandler(Dateityp1, &QAction::triggered, this, &TfMainForm::Dateityp1Click);
     ConnectHandler(btnEdit, &QPushButton::clicked, this, &TfMainForm::btnEditClick);
     ConnectHandler(btnTrain, &QPushButton::clicked, this, &TfMainForm::btnTrainClick);
-    // "Trainer: &Abfrage..." and "Editor: &Leerzeichen am Ende entfernen" carry no action.
+    // "Editor: &Leerzeichen am Ende entfernen" carries no action.
 
     HandlerGuard([this] { FormCreate(); });
 }
@@ -118,6 +119,15 @@ void TfMainForm::btnTrainClick()
 {
     if (FTrainer)
         ShowFromCaller(this, FTrainer);
+}
+
+void TfMainForm::Abfrage1Click()
+{
+    // The same dialog as the trainer's, kept above the main window this time.
+    if (!FSettings)
+        return;
+    FSettings->DisableWhileShown(this);
+    FSettings->show();
 }
 
 void TfMainForm::Dateityp1Click()

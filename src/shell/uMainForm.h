@@ -19,6 +19,8 @@ public:
     // exist. Until then the two buttons do nothing.
     void SetEditor(TCallerForm *editor) { FEditor = editor; }
     void SetTrainer(TCallerForm *trainer) { FTrainer = trainer; }
+    // The quiz settings dialog, which "Trainer: &Abfrage..." shows over the main window.
+    void SetSettings(TForm *settings) { FSettings = settings; }
 
     QMenu *Datei1 = nullptr;
     QAction *Lektionenbearbeiten1 = nullptr;
@@ -39,6 +41,7 @@ public:
     void FormResize();
     void btnEditClick();
     void btnTrainClick();
+    void Abfrage1Click();
     void Dateityp1Click();
     void Beenden1Click();
 
@@ -51,6 +54,7 @@ private:
 
     TCallerForm *FEditor = nullptr;
     TCallerForm *FTrainer = nullptr;
+    TForm *FSettings = nullptr;
 };
 
 extern TfMainForm *fMainForm;

@@ -5,8 +5,8 @@
 #include "ScriptedDialogs.h"
 
 #include "platform/AppPaths.h"
-#include "widgets/Controls.h"
 #include "trainer/uSettings.h"
+#include "widgets/Controls.h"
 
 #include <QCheckBox>
 #include <QPushButton>
