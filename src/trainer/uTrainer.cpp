@@ -11,7 +11,7 @@
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorBox.h"
 
-#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -183,6 +183,8 @@ TfTrainer::TfTrainer() : FEngine(*this)
     setTabOrder(btnGo, edtVokabel);
     setTabOrder(edtVokabel, memoBedeutungen);
 
+    memoStatus->installEventFilter(this);
+    memoBedeutungen->installEventFilter(this);
     panelBemerkung->installEventFilter(this);
     panelVokabelBedeutungen->installEventFilter(this);
 
@@ -299,6 +301,16 @@ void TfTrainer::Info1Click()
 
 bool TfTrainer::eventFilter(QObject *watched, QEvent *event)
 {
+    // A multi-line field keeps Enter for itself even when read-only: it never reaches the
+    // Go button from there.
+    if (event->type() == QEvent::KeyPress && (watched == memoStatus || watched == memoBedeutungen)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && static_cast<TMemo *>(watched)->isReadOnly()) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == panelBemerkung)
             HandlerGuard([this] { panelBemerkungResize(); });

@@ -22,10 +22,10 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        // Two lessons named "A" with different entries, "B", and one without a name (which
+        // Two lessons named "A" with different entries, "Bär", and one without a name (which
         // no file holds, so it is added by hand).
-        file = lessonFile("englisch.lek",
-                          {"A", "eins^one^", "", "B", "zwei^two^", "drei^three^", "", "A", "vier^four^"});
+        file = lessonFile("englisch.lek", {"A", "eins^one^", "", "B\xE4r", "zwei^two^", "drei^three^", "",
+                                           "A", "vier^four^"});
         fTrainer->show();
         dialogs.ChooseFile(file);
         fTrainer->Lektionsdateiffnen1->trigger();
@@ -99,7 +99,7 @@ TEST_F(Choose2Test, WindowAndControls)
     QStringList names;
     for (int i = 0; i < listFile->count(); ++i)
         names << listFile->item(i)->text();
-    EXPECT_EQ(names, (QStringList{"A", "B", "A", ""}));
+    EXPECT_EQ(names, (QStringList{"A", QString::fromUtf8("Bär"), "A", ""}));
 }
 
 TEST_F(Choose2Test, ChoosingKeepsNamesAndPositionsTogether)
@@ -110,26 +110,26 @@ TEST_F(Choose2Test, ChoosingKeepsNamesAndPositionsTogether)
     press("SpeedButton3");
     EXPECT_TRUE(chosen().isEmpty());
 
-    // The second "A", twice (once by double click), and "B" between.
+    // The second "A", twice (once by double click), and "Bär" between.
     add(2);
     add(1);
     const QPoint third = listFile->visualItemRect(listFile->item(2)).center();
     QTest::mouseClick(listFile->viewport(), Qt::LeftButton, {}, third);
     QTest::mouseDClick(listFile->viewport(), Qt::LeftButton, {}, third);
-    EXPECT_EQ(chosen(), (QStringList{"A", "B", "A"}));
+    EXPECT_EQ(chosen(), (QStringList{"A", QString::fromUtf8("Bär"), "A"}));
     EXPECT_EQ(fChoose2->FIndices, (std::vector<int>{2, 1, 2}));
 
     // "<-" takes exactly the selected line; the other "A" stays.
     listLessons->setCurrentRow(0);
     press("SpeedButton3");
-    EXPECT_EQ(chosen(), (QStringList{"B", "A"}));
+    EXPECT_EQ(chosen(), (QStringList{QString::fromUtf8("Bär"), "A"}));
     EXPECT_EQ(fChoose2->FIndices, (std::vector<int>{1, 2}));
 
     // ">>" replaces the choice by all lessons, "->" adds the selected one once more.
     press("SpeedButton1");
     listFile->setCurrentRow(3);
     press("SpeedButton2");
-    EXPECT_EQ(chosen(), (QStringList{"A", "B", "A", "", ""}));
+    EXPECT_EQ(chosen(), (QStringList{"A", QString::fromUtf8("Bär"), "A", "", ""}));
     EXPECT_EQ(fChoose2->FIndices, (std::vector<int>{0, 1, 2, 3, 3}));
 
     press("SpeedButton4");
@@ -144,7 +144,7 @@ TEST_F(Choose2Test, ChoosingKeepsNamesAndPositionsTogether)
     QTest::keyClick(listLessons, Qt::Key_Return);
     EXPECT_FALSE(fChoose2->isVisible());
     EXPECT_EQ(quizWords(), (std::vector<std::string>{"vier", "zwei", "drei", "vier"}));
-    EXPECT_EQ(fTrainer->windowTitle(), "Merkwerk - A, B, A");
+    EXPECT_EQ(fTrainer->windowTitle(), QString::fromUtf8("Merkwerk - A, Bär, A"));
     EXPECT_TRUE(fTrainer->FReady());
     EXPECT_EQ(fTrainer->Engine().queue().size(), 4U);
 }

@@ -370,6 +370,21 @@ TEST_F(TrainerTest, KeyboardAndLayout)
     for (const char *name : {"memoStatus", "edtBemerkung"})
         EXPECT_FALSE(find<QWidget>(fTrainer, name)->focusPolicy() & Qt::TabFocus) << name;
 
+    // Enter presses the Go button from a single-line field, not from a multi-line one, be
+    // it editable or read-only.
+    settings(0);
+    openFile(twoLessons());
+    chooseLessons({0});
+    QTest::keyClick(find<TEdit>(fTrainer, "edtBemerkung"), Qt::Key_Return);
+    ASSERT_EQ(go()->text(), "F&ertig");
+    EXPECT_EQ(word()->Text(), "Hund");
+    QTest::keyClick(meanings(), Qt::Key_Return);
+    auto *statusMemo = find<TMemo>(fTrainer, "memoStatus");
+    statusMemo->setFocus();
+    QTest::keyClick(statusMemo, Qt::Key_Return);
+    EXPECT_EQ(go()->text(), "F&ertig");
+    EXPECT_EQ(meanings()->Text(), "\r\n");
+
     // Bands from the bottom: status bar, Go panel, status text, remark, the rest.
     fTrainer->setWindowState(Qt::WindowNoState);
     fTrainer->resize(640, 460);
