@@ -1,10 +1,14 @@
 #include "shell/Program.h"
 
+#include "shell/Pictures.h"
 #include "shell/uMainForm.h"
 #include "trainer/uChoose2.h"
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
 #include "trainer/uTrainer.h"
+
+#include <QApplication>
+#include <QPixmap>
 
 namespace {
 
@@ -25,6 +29,8 @@ template <typename Form> void Destroy(Form *&global)
 
 void CreateForms()
 {
+    // Every window, message box and dialog shows the program's logo to the window manager.
+    QApplication::setWindowIcon(QPixmap::fromImage(LogoPicture()));
     Create(fMainForm);
     // fEditor, fChoose and fEditName join here, in this order.
     Create(fTrainer);

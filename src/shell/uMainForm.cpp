@@ -94,12 +94,6 @@ void TfMainForm::ApplyFileTypeSetting()
         UnregisterFileType();
 }
 
-void TfMainForm::resizeEvent(QResizeEvent *event)
-{
-    TForm::resizeEvent(event);
-    HandlerGuard([this] { FormResize(); });
-}
-
 void TfMainForm::FormResize()
 {
     // The outer size, frame and menu bar included, so the panel sits a little right of and

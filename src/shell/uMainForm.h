@@ -38,15 +38,12 @@ public:
     QPushButton *btnTrain = nullptr;
 
     void FormCreate();
-    void FormResize();
+    void FormResize() override;
     void btnEditClick();
     void btnTrainClick();
     void Abfrage1Click();
     void Dateityp1Click();
     void Beenden1Click();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Registers the file type with the running executable, or removes it, by the check mark.

@@ -11,10 +11,19 @@ std::vector<std::string> &arguments()
     return args;
 }
 
-int &captured(int &argc, char **argv)
+// Qt reads options such as "-reverse" or "-qwindowgeometry" from the arguments it is
+// given. The program has no options, only a lesson file's path, so Qt sees the program's
+// name alone. Both live as long as the application object.
+int qtArgc = 1;
+char *qtArgv[2] = {nullptr, nullptr};
+
+int &qtArguments(int argc, char **argv)
 {
     CaptureArguments(argc, argv);
-    return argc;
+    static char empty[] = "";
+    qtArgv[0] = argc > 0 ? argv[0] : empty;
+    qtArgc = 1;
+    return qtArgc;
 }
 } // namespace
 
@@ -35,7 +44,7 @@ std::string ParamStr(int index)
     return arguments()[static_cast<std::size_t>(index)];
 }
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(captured(argc, argv), argv)
+TApplication::TApplication(int &argc, char **argv) : QApplication(qtArguments(argc, argv), qtArgv)
 {
     // The program ends when its main window closes, not when the last window goes.
     setQuitOnLastWindowClosed(false);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Keeps the arguments exactly as given, before Qt takes out the options it knows.
+// Keeps the arguments exactly as given.
 void CaptureArguments(int argc, const char *const *argv);
 // Number of arguments after the program's own name.
 int ParamCount();
@@ -16,6 +16,7 @@ std::string ParamStr(int index);
 class TApplication : public QApplication {
     Q_OBJECT
 public:
+    // Keeps the arguments for ParamStr; Qt itself is given the program's name only.
     TApplication(int &argc, char **argv);
     // The last line of the guard: nothing thrown below an event, a timer or a private
     // signal ever crosses the event loop.

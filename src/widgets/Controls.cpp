@@ -16,6 +16,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <limits>
 
 QString W1252Only(QStringView text)
 {
@@ -69,6 +70,8 @@ public:
 
 TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
 {
+    // Qt's default limit of 32767 would cut long lesson data on the next save.
+    setMaxLength(std::numeric_limits<int>::max());
     setValidator(new W1252Validator(this));
     // QLineEdit reports only real changes today; the guard keeps that promise regardless.
     connect(this, &QLineEdit::textChanged, this, [this](const QString &now) {
@@ -104,6 +107,8 @@ void TEdit::SetSelStart(int position)
 TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A tab typed into meanings would end up in answers and saved files.
+    setTabChangesFocus(true);
     // setPlainText and format changes report a change even when the text stays the same.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         QString now = toPlainText();
@@ -235,6 +240,14 @@ void TMemo::SetLines(const std::vector<std::string> &lines)
 
 void TMemo::keyPressEvent(QKeyEvent *event)
 {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && mods == Qt::NoModifier && isReadOnly()) {
+        // Read-only it starts no line, but Enter still stays here: the window's default
+        // button is not pressed from inside a multi-line input.
+        event->accept();
+        return;
+    }
     if (!needsFix(event->text()))
         return QPlainTextEdit::keyPressEvent(event);
     QKeyEvent fixed(event->type(), event->key(), event->modifiers(), W1252Only(event->text()),
@@ -366,4 +379,82 @@ void TShape::paintEvent(QPaintEvent *)
     p.setBrush(FBrush);
     const int side = std::min(width(), height()) - 1;
     p.drawEllipse(QRectF((width() - 1 - side) / 2.0, (height() - 1 - side) / 2.0, side, side));
+}
+
+// --- TLabel
+
+TLabel::TLabel(const QString &caption, QWidget *parent) : QLabel(parent)
+{
+    SetCaption(caption);
+}
+
+void TLabel::SetCaption(const QString &caption)
+{
+    setText(caption);
+    adjustSize();
+}
+
+void TLabel::SetText(const std::string &text)
+{
+    SetCaption(W1252ToQString(text));
+}
+
+std::string TLabel::Text() const
+{
+    return QStringToW1252(text());
+}
+
+// --- TSpeedButton
+
+TSpeedButton::TSpeedButton(const QString &caption, QWidget *parent) : QToolButton(parent)
+{
+    setText(caption);
+    setAccessibleName(StripAccel(caption));
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+TSpeedButton::TSpeedButton(Qt::ArrowType arrow, QWidget *parent) : QToolButton(parent)
+{
+    setArrowType(arrow);
+    setAccessibleName(arrow == Qt::UpArrow ? QStringLiteral("Nach oben") : QStringLiteral("Nach unten"));
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+// --- output fields
+
+namespace {
+void faceBackground(QWidget *w)
+{
+    QPalette pal = w->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Base, pal.color(group, QPalette::Button));
+    w->setPalette(pal);
+    w->setFocusPolicy(Qt::ClickFocus);
+}
+} // namespace
+
+void SetOutputLook(QLineEdit *edit, TFieldBorder border)
+{
+    edit->setReadOnly(true);
+    faceBackground(edit);
+    // A line edit draws either the style's sunken frame or none; the flat line is drawn
+    // by a style sheet that keeps the palette's colours.
+    edit->setFrame(false);
+    if (border == TFieldBorder::Flat)
+        edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow);"
+                                           " background: palette(button); }"));
+}
+
+void SetOutputLook(QPlainTextEdit *memo, TFieldBorder border)
+{
+    memo->setReadOnly(true);
+    faceBackground(memo);
+    if (border == TFieldBorder::Flat) {
+        memo->setFrameStyle(QFrame::Box | QFrame::Plain);
+        memo->setLineWidth(1);
+    } else {
+        memo->setFrameStyle(QFrame::NoFrame);
+    }
 }

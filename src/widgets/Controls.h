@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStringList>
+#include <QToolButton>
 
 #include <initializer_list>
 #include <string>
@@ -16,7 +18,6 @@
 
 class QAbstractButton;
 class QButtonGroup;
-class QLabel;
 class QRadioButton;
 
 // The text as the program receives it: every character Windows-1252 lacks becomes "?"
@@ -29,8 +30,8 @@ QString StripAccel(const QString &caption);
 // control's accessible name is the label's text.
 void LabelFor(QLabel *label, QWidget *control);
 
-// A single-line input. Change runs when the text changes, by the user or by SetText, and
-// only when the new text differs from the old.
+// A single-line input without a length limit. Change runs when the text changes, by the
+// user or by SetText, and only when the new text differs from the old.
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -49,7 +50,8 @@ private:
 
 // A multi-line input with the class library's lines: a line is the text between two line
 // breaks, and a line break at the very end starts no further line. Text and caret
-// positions count a line break as two characters (CR LF).
+// positions count a line break as two characters (CR LF). It keeps Enter for itself, read-only
+// or not; Tab moves the focus and never types a tab.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -135,3 +137,28 @@ protected:
 private:
     QColor FBrush = Qt::white;
 };
+
+// A label that grows and shrinks with its text (the class library's auto-size).
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLabel(const QString &caption = QString(), QWidget *parent = nullptr);
+    void SetCaption(const QString &caption);
+    void SetText(const std::string &text); // Windows-1252
+    std::string Text() const;
+};
+
+// A flat button that never takes the focus, with a caption (">>", "<-") or an arrow glyph.
+// Its accessible name is the caption, or "Nach oben" / "Nach unten" for the arrows.
+class TSpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    TSpeedButton(const QString &caption, QWidget *parent);
+    TSpeedButton(Qt::ArrowType arrow, QWidget *parent); // Qt::UpArrow or Qt::DownArrow
+};
+
+// The look of an output field: read-only, the button face's colour, and a flat single-line
+// border (or none). It is no tab stop, but a click still puts the focus into it.
+enum class TFieldBorder { Flat, None };
+void SetOutputLook(QLineEdit *edit, TFieldBorder border = TFieldBorder::Flat);
+void SetOutputLook(QPlainTextEdit *memo, TFieldBorder border = TFieldBorder::Flat);

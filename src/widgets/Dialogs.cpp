@@ -1,5 +1,6 @@
 #include "widgets/Dialogs.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -11,7 +12,7 @@ class QtDialogs : public TDialogBackend {
 public:
     int MessageBox(QWidget *parent, const TMessageBoxSetup &box) override
     {
-        auto msg = BuildMessageBox(parent, box);
+        auto msg = BuildMessageBox(DialogOwner(parent), box);
         msg->exec();
         if (const QAbstractButton *b = msg->clickedButton()) {
             bool ok = false;
@@ -24,7 +25,7 @@ public:
 
     std::optional<std::filesystem::path> FileDialog(QWidget *parent, const TFileDialogSetup &dialog) override
     {
-        auto fd = BuildFileDialog(parent, dialog);
+        auto fd = BuildFileDialog(DialogOwner(parent), dialog);
         if (fd->exec() != QDialog::Accepted || fd->selectedFiles().isEmpty())
             return std::nullopt;
         return std::filesystem::path(QFile::encodeName(fd->selectedFiles().constFirst()).toStdString());
@@ -70,9 +71,22 @@ TDialogBackend *SetDialogBackend(TDialogBackend *backend)
     return std::exchange(installed(), backend);
 }
 
+QWidget *DialogOwner(QWidget *requested)
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !qobject_cast<QDialog *>(w))
+            return w;
+    }
+    return requested ? requested->window() : nullptr;
+}
+
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxSetup &box)
 {
     auto msg = std::make_unique<QMessageBox>(parent);
+    if (parent && (parent->window()->windowFlags() & Qt::WindowStaysOnTopHint))
+        msg->setWindowFlag(Qt::WindowStaysOnTopHint);
     msg->setWindowTitle(box.title);
     msg->setText(box.text);
     msg->setTextFormat(Qt::PlainText);
@@ -116,7 +130,7 @@ void ShowInformation(QWidget *parent, const std::string &text)
     box.text = QString::fromStdString(text);
     box.icon = TMsgIcon::Information;
     box.buttons = {QStringLiteral("OK")};
-    Dialogs().MessageBox(parent, box);
+    Dialogs().MessageBox(DialogOwner(parent), box);
 }
 
 bool Confirm(QWidget *parent, const std::string &text)
@@ -128,7 +142,7 @@ bool Confirm(QWidget *parent, const std::string &text)
     box.buttons = {QStringLiteral("&Ja"), QStringLiteral("&Nein")};
     box.defaultButton = 0;
     box.escapeButton = 1;
-    return Dialogs().MessageBox(parent, box) == 0;
+    return Dialogs().MessageBox(DialogOwner(parent), box) == 0;
 }
 
 QStringList FilterToQt(const QString &filter)

@@ -49,7 +49,13 @@ TDialogBackend &Dialogs();
 // Installs a backend (not owned); nullptr restores the real dialogs. Returns the previous one.
 TDialogBackend *SetDialogBackend(TDialogBackend *backend);
 
-// The real dialogs, set up but not yet shown (for the real backend and its tests).
+// The window a box or file dialog belongs to: the program's active window, else a visible
+// topmost window of the program, else the requested one's window. So a box never opens
+// below a topmost dialog. The real backend applies it to whatever it is given.
+QWidget *DialogOwner(QWidget *requested);
+
+// The real dialogs, set up but not yet shown. A box of a topmost owner is topmost too (for the real backend
+// and its tests).
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxSetup &box);
 std::unique_ptr<QFileDialog> BuildFileDialog(QWidget *parent, const TFileDialogSetup &dialog);
 

@@ -1,8 +1,8 @@
 #include "widgets/ErrorBox.h"
 
 #include "platform/AppPaths.h"
-#include "widgets/Dialogs.h"
 #include "platform/Win1252.h"
+#include "widgets/Dialogs.h"
 
 QString TitleFromExeName(const std::string &fileName)
 {
@@ -36,7 +36,7 @@ void ShowErrorBox(const std::string &message)
     box.buttons = {QStringLiteral("OK")};
     box.defaultButton = 0;
     box.escapeButton = 0;
-    Dialogs().MessageBox(nullptr, box);
+    Dialogs().MessageBox(DialogOwner(nullptr), box);
 }
 
 void ShowCurrentException() noexcept

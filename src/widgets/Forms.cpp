@@ -2,10 +2,13 @@
 
 #include "widgets/ErrorBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 TForm::TForm() : QMainWindow(nullptr), FClient(new QWidget(this))
 {
@@ -16,16 +19,84 @@ void TForm::SetOuterSize(int width, int height)
 {
     FOuter = QSize(width, height);
     resize(FOuter - (frameGeometry().size() - size()));
+    if (FDialogFrame)
+        setFixedSize(size());
+}
+
+int TForm::MenuHeight() const
+{
+    const QWidget *menu = menuWidget();
+    return menu && !menu->isHidden() ? menu->sizeHint().height() : 0;
+}
+
+void TForm::ApplyClientSize()
+{
+    const QSize inside(FClientSize.width(), FClientSize.height() + MenuHeight());
+    if (FDialogFrame)
+        setFixedSize(inside);
+    else
+        resize(inside);
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    FClientSize = QSize(width, height);
+    ApplyClientSize();
+}
+
+int TForm::ClientWidth() const
+{
+    return width();
+}
+
+int TForm::ClientHeight() const
+{
+    return height() - MenuHeight();
+}
+
+void TForm::SetDialogFrame()
+{
+    FDialogFrame = true;
+    Qt::WindowFlags flags = windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowType_Mask);
+    flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+             Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setFixedSize(size());
+}
+
+void TForm::TakeFocus()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        raise();
+        activateWindow();
+    });
+}
+
+void TForm::DisableWhileShown(QWidget *below)
+{
+    FBelow = below;
+    // A dialog of the window below: the window manager keeps it above that window and
+    // gives it no taskbar entry.
+    if (below && (windowFlags() & Qt::WindowType_Mask) != Qt::Dialog) {
+        const Qt::WindowFlags flags = windowFlags();
+        setWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
 }
 
 void TForm::ShowTopmost()
 {
     if (!(windowFlags() & Qt::WindowStaysOnTopHint)) {
-        const QRect frame = geometry();
-        // Changing the flags hides the window; its place is kept.
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        if (FShownBefore)
-            setGeometry(frame);
+        const Qt::WindowFlags flags = windowFlags() | Qt::WindowStaysOnTopHint;
+        if (isVisible() && windowHandle()) {
+            // setWindowFlags would hide the window and show it again; tell the window
+            // system directly and the widget without it.
+            overrideWindowFlags(flags);
+            windowHandle()->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
     }
     show();
     raise();
@@ -48,8 +119,11 @@ void TForm::showEvent(QShowEvent *event)
         }
     }
     FShownBefore = true;
-    if (FBelow)
+    if (FBelow) {
         FBelow->setEnabled(false);
+        if (QWindow *own = windowHandle(); own && FBelow->window()->windowHandle())
+            own->setTransientParent(FBelow->window()->windowHandle());
+    }
     HandlerGuard([this] { FormShow(); });
 }
 
@@ -62,6 +136,11 @@ void TForm::hideEvent(QHideEvent *event)
 
 void TForm::closeEvent(QCloseEvent *event)
 {
+    // Disabled below a dialog: closing it now would run its close handler under the dialog.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
     try {
         FormClose();
     } catch (...) {
@@ -96,6 +175,23 @@ void TForm::keyPressEvent(QKeyEvent *event)
         }
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    HandlerGuard([this] { FormResize(); });
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow())
+        return;
+    // By the time the old window hears of it, the new one is the active window.
+    auto *now = qobject_cast<TForm *>(QApplication::activeWindow());
+    if (now && now != this)
+        HandlerGuard([this] { FormDeactivate(); });
 }
 
 void TCallerForm::ShowCaller()

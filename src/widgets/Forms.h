@@ -28,14 +28,30 @@ public:
     // frame is taken off once it is known, when the window is first shown.
     void SetOuterSize(int width, int height);
 
+    // Sizes the window by its client area, the room below the menu bar (if any).
+    void SetClientSize(int width, int height);
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    // A dialog frame: fixed size (the size set by SetClientSize or SetOuterSize, or the
+    // current one), a close box but no minimise or maximise buttons. Call before the first show.
+    void SetDialogFrame();
+    bool HasDialogFrame() const { return FDialogFrame; }
+
+    // Takes the activation and the keyboard focus back to this window, once the event in
+    // progress is done (so it can be called from FormDeactivate). A hidden window stays hidden.
+    void TakeFocus();
+
     // Placed at the centre of the screen the first time it is shown, never again.
     void SetCentreOnFirstShow(bool centre) { FCentre = centre; }
 
-    // Keeps another window disabled while this one is visible.
-    void DisableWhileShown(QWidget *below) { FBelow = below; }
+    // Keeps another window disabled while this one is visible. This window then stays above
+    // that one (transient for it) and has no taskbar entry of its own.
+    void DisableWhileShown(QWidget *below);
 
     // Places the window above all windows of the desktop and shows it, without moving or
-    // resizing it.
+    // resizing it. A visible window stays visible (FormShow does not run again), so this is
+    // safe to call from inside FormShow.
     void ShowTopmost();
 
 signals:
@@ -44,20 +60,32 @@ signals:
 protected:
     virtual void FormShow() {}
     // Runs when the window is asked to close. An exception stops the handler and keeps
-    // the window open.
+    // the window open. A disabled window refuses to close and runs nothing.
     virtual void FormClose() {}
+    // Each time the window's size is set or changed, the first time at its first show.
+    virtual void FormResize() {}
+    // Another window of the program became active (not a message box, and not another
+    // program: those leave the window active as far as the program is concerned).
+    virtual void FormDeactivate() {}
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    int MenuHeight() const;
+    void ApplyClientSize();
+
     QWidget *FClient;
     QPushButton *FDefault = nullptr;
     std::vector<QPushButton *> FCancel;
     QWidget *FBelow = nullptr;
     QSize FOuter;
+    QSize FClientSize;
+    bool FDialogFrame = false;
     bool FCentre = false;
     bool FShownBefore = false;
 };

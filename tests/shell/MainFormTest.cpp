@@ -8,7 +8,9 @@
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 #include "shell/Pictures.h"
+#include "shell/Program.h"
 #include "shell/uMainForm.h"
+#include "trainer/uSettings.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -240,4 +242,17 @@ TEST_F(MainFormTest, InactiveEntriesAndQuit)
     form.Beenden1->trigger();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(MainFormTest, EveryWindowShowsTheLogo)
+{
+    CreateForms();
+    const QImage logo = LogoPicture().convertToFormat(QImage::Format_ARGB32);
+    for (QWidget *window : {static_cast<QWidget *>(fMainForm), static_cast<QWidget *>(fSettings)}) {
+        const QIcon icon = window->windowIcon();
+        ASSERT_FALSE(icon.isNull()) << window->objectName().toStdString();
+        EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), logo)
+            << window->objectName().toStdString();
+    }
+    DestroyForms();
 }

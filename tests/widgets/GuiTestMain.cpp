@@ -1,7 +1,10 @@
-// Runs the window tests inside the program's own application object. "-style fusion" is
-// an option Qt takes out of the arguments; the tests check it was captured before that.
+// Runs the window tests inside the program's application object, started with options Qt
+// would act on if it saw them ("-reverse" mirrors every window, "-qwindowgeometry" sizes
+// the first one). The tests check that they are kept as arguments and that Qt ignored them.
 
 #include "widgets/Application.h"
+
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -10,10 +13,13 @@
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    std::vector<char *> args{argv[0], const_cast<char *>("-style"), const_cast<char *>("fusion")};
+    std::vector<char *> args{argv[0], const_cast<char *>("-reverse"), const_cast<char *>("-qwindowgeometry"),
+                             const_cast<char *>("200x100+10+10")};
     args.insert(args.end(), argv + 1, argv + argc);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     TApplication app(count, args.data());
+    // One style wherever the tests run, so sizes do not depend on the desktop.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     return RUN_ALL_TESTS();
 }

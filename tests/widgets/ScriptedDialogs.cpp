@@ -13,9 +13,10 @@ ScriptedDialogs::~ScriptedDialogs()
         ADD_FAILURE() << FFiles.size() << " expected file dialog(s) not shown";
 }
 
-int ScriptedDialogs::MessageBox(QWidget *, const TMessageBoxSetup &box)
+int ScriptedDialogs::MessageBox(QWidget *parent, const TMessageBoxSetup &box)
 {
-    boxes.push_back({box.title, box.text, box.icon, box.buttons, box.defaultButton, box.escapeButton});
+    boxes.push_back(
+        {box.title, box.text, box.icon, box.buttons, box.defaultButton, box.escapeButton, parent});
     if (FAnswers.empty()) {
         ADD_FAILURE() << "unexpected box \"" << box.title.toStdString() << "\": " << box.text.toStdString();
         return box.escapeButton;

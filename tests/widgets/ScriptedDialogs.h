@@ -18,6 +18,7 @@ public:
         QStringList buttons;
         int defaultButton;
         int escapeButton;
+        QWidget *owner; // the parent the box was given
     };
 
     ScriptedDialogs();           // installs itself

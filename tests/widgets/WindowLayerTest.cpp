@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -29,6 +30,13 @@ namespace {
 QString accessibleName(QObject *o)
 {
     return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
+}
+
+// Delivers what the platform queued (activations after a show, say); nothing waits.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // Types text as a keyboard would, one key per character (QTest knows ASCII keys only).
@@ -459,6 +467,88 @@ TEST_F(KeyForm, EnterAndEscape)
     EXPECT_EQ(pressed, "");
 }
 
+// A multi-line input keeps Enter even read-only, and Tab never types into it.
+TEST_F(KeyForm, MultiLineInputKeepsEnterAndPassesTab)
+{
+    memo->SetText("a");
+    memo->setReadOnly(true);
+    key(memo, Qt::Key_Return);
+    key(memo, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pressed, "");
+    EXPECT_EQ(memo->Text(), "a");
+
+    memo->setReadOnly(false);
+    QWidget::setTabOrder(memo, ok);
+    key(memo, Qt::Key_Tab);
+    EXPECT_EQ(memo->Text(), "a");
+    EXPECT_EQ(QApplication::focusWidget(), ok);
+}
+
+TEST(Controls, EditHasNoLengthLimit)
+{
+    TEdit edit;
+    const std::string word(100'000, 'x');
+    edit.SetText(word);
+    EXPECT_EQ(edit.Text(), word);
+    edit.setCursorPosition(static_cast<int>(word.size()));
+    QTest::keyClick(&edit, Qt::Key_Y);
+    EXPECT_EQ(edit.Text().size(), word.size() + 1);
+}
+
+TEST(Controls, SpeedButtonsTakeNoFocus)
+{
+    TForm form;
+    auto *edit = new TEdit(form.Client());
+    auto *next = new TSpeedButton(">>", form.Client());
+    auto *up = new TSpeedButton(Qt::UpArrow, form.Client());
+    up->move(0, 30);
+    int clicks = 0;
+    QObject::connect(next, &QToolButton::clicked, [&] { ++clicks; });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(next->autoRaise());
+    EXPECT_EQ(next->text(), ">>");
+    EXPECT_EQ(accessibleName(next), ">>");
+    EXPECT_EQ(up->arrowType(), Qt::UpArrow);
+    EXPECT_EQ(accessibleName(up), "Nach oben");
+    EXPECT_EQ(up->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(Controls, LabelGrowsAndShrinksWithItsText)
+{
+    TLabel label("Lektionen in der Datei:");
+    const int first = label.width();
+    label.SetText("Lektionen in der Datei eine_sehr_lange_Lektionsdatei_\xE4.lek:");
+    EXPECT_GT(label.width(), first);
+    label.SetText("x");
+    EXPECT_LT(label.width(), first);
+    EXPECT_EQ(label.Text(), "x");
+}
+
+TEST(Controls, OutputFieldsReadOnlyInTheButtonFace)
+{
+    TMemo memo;
+    TEdit edit;
+    SetOutputLook(&memo);
+    SetOutputLook(&edit);
+    for (QWidget *w : {static_cast<QWidget *>(&memo), static_cast<QWidget *>(&edit)}) {
+        EXPECT_EQ(w->focusPolicy(), Qt::ClickFocus) << w->metaObject()->className(); // no tab stop
+        EXPECT_EQ(w->palette().color(QPalette::Base), w->palette().color(QPalette::Button));
+    }
+    EXPECT_TRUE(memo.isReadOnly());
+    EXPECT_TRUE(edit.isReadOnly());
+    EXPECT_EQ(memo.frameShape(), QFrame::Box);
+    EXPECT_EQ(memo.frameShadow(), QFrame::Plain);
+    TMemo bare;
+    SetOutputLook(&bare, TFieldBorder::None);
+    EXPECT_EQ(bare.frameShape(), QFrame::NoFrame);
+}
+
 TEST(Forms, DialogDisablesTheWindowBelowWhileVisible)
 {
     TForm below, dialog;
@@ -496,6 +586,140 @@ TEST(Forms, CentredOnFirstShowOnlyAndTopmost)
     EXPECT_EQ(form.size(), inner);
 }
 
+TEST(Forms, DisabledWindowRefusesToCloseAndDialogStaysAboveIt)
+{
+    class Closing : public TForm {
+    public:
+        int closes = 0;
+
+    protected:
+        void FormClose() override { ++closes; }
+    } below;
+    TForm dialog;
+    dialog.DisableWhileShown(&below);
+    below.show();
+    dialog.show();
+    EXPECT_FALSE(below.close());
+    EXPECT_TRUE(below.isVisible());
+    EXPECT_EQ(below.closes, 0);
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), below.windowHandle());
+    EXPECT_EQ(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Dialog); // no taskbar entry
+
+    dialog.close();
+    EXPECT_TRUE(below.close());
+    EXPECT_EQ(below.closes, 1);
+}
+
+TEST(Forms, TopmostNeverShowsTheWindowAgain)
+{
+    class Counting : public TForm {
+    public:
+        int shows = 0;
+        bool topmostInShow = false;
+
+    protected:
+        void FormShow() override
+        {
+            ++shows;
+            if (topmostInShow)
+                ShowTopmost();
+        }
+    };
+    Counting visible;
+    visible.show();
+    visible.ShowTopmost();
+    EXPECT_EQ(visible.shows, 1);
+    EXPECT_TRUE(visible.isVisible());
+    EXPECT_TRUE(visible.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+
+    Counting fromShow;
+    fromShow.topmostInShow = true;
+    fromShow.show();
+    EXPECT_EQ(fromShow.shows, 1);
+    EXPECT_TRUE(fromShow.isVisible());
+    EXPECT_TRUE(fromShow.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    Counting hidden;
+    hidden.ShowTopmost();
+    EXPECT_EQ(hidden.shows, 1);
+    EXPECT_TRUE(hidden.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST(Forms, DeactivateOnlyForAnotherWindowOfTheProgramAndTakeFocusBack)
+{
+    class Modeless : public TForm {
+    public:
+        int deactivations = 0;
+
+    protected:
+        void FormDeactivate() override
+        {
+            ++deactivations;
+            if (isEnabled() && isVisible())
+                TakeFocus();
+        }
+    } dialog;
+    TForm other;
+    other.show();
+    dialog.show();
+    settle(); // the platform's own activations of the two shows
+    QApplication::setActiveWindow(&dialog);
+    settle();
+    int before = dialog.deactivations;
+
+    QApplication::setActiveWindow(&other);
+    EXPECT_EQ(dialog.deactivations, before + 1);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)); // it took the focus back
+    settle();
+    before = dialog.deactivations;
+
+    // A message box of the program is no window it fights with.
+    QMessageBox box;
+    box.show();
+    settle();
+    QApplication::setActiveWindow(&box);
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), &box);
+    EXPECT_EQ(dialog.deactivations, before);
+    box.hide();
+    settle();
+
+    // Disabled below another dialog, it lets the focus go.
+    QApplication::setActiveWindow(&dialog);
+    dialog.setEnabled(false);
+    QApplication::setActiveWindow(&other);
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+}
+
+TEST(Forms, BoxesBelongToTheActiveOrElseTheTopmostWindow)
+{
+    ScriptedDialogs dialogs;
+    TForm trainer, selection;
+    trainer.show();
+    selection.ShowTopmost();
+    settle();
+    QApplication::setActiveWindow(nullptr); // the program is in the background
+
+    dialogs.Answer("OK");
+    ShowErrorBox("kaputt");
+    dialogs.Answer("OK");
+    ShowInformation(&trainer, "Info");
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].owner, &selection);
+    EXPECT_EQ(dialogs.boxes[1].owner, &selection);
+    EXPECT_TRUE(BuildMessageBox(&selection, {})->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    selection.hide();
+    settle();
+    QApplication::setActiveWindow(&trainer);
+    dialogs.Answer("&Ja");
+    EXPECT_TRUE(Confirm(nullptr, "Sicher?"));
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
+    EXPECT_EQ(dialogs.boxes[2].owner, &trainer);
+    EXPECT_FALSE(BuildMessageBox(&trainer, {})->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 TEST(Forms, CallerShownAgainWhenTheLargeWindowCloses)
 {
     TForm caller;
@@ -530,12 +754,19 @@ TEST(Forms, FailingCloseHandlerKeepsTheWindowOpen)
 
 // --- arguments
 
-TEST(Arguments, FirstArgumentAsGivenBeforeQtTakesItsOptions)
+TEST(Arguments, QtSeesNoArgumentButTheProgramsName)
 {
-    // The test main starts the application with "-style fusion", which Qt takes out.
-    EXPECT_EQ(ParamStr(1), "-style");
-    EXPECT_EQ(ParamStr(2), "fusion");
-    EXPECT_FALSE(QCoreApplication::arguments().contains("-style"));
+    // The test main starts the application with "-reverse -qwindowgeometry 200x100+10+10".
+    EXPECT_EQ(ParamStr(1), "-reverse");
+    EXPECT_EQ(ParamStr(2), "-qwindowgeometry");
+    EXPECT_EQ(ParamStr(3), "200x100+10+10");
+    EXPECT_EQ(QCoreApplication::arguments().size(), 1);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    TForm form;
+    form.resize(300, 250);
+    form.show();
+    EXPECT_EQ(form.size(), QSize(300, 250));
+    EXPECT_EQ(form.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(ParamStr(99), "");
 
     const char *argv[] = {"merkwerk", "/tmp/a b.lek"};
