@@ -5,42 +5,29 @@
 #include "trainer/uTrainer.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/ListBox.h"
 
-#include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 
 TfChoose2 *fChoose2 = nullptr;
 
 namespace {
 
-QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption, int top)
+TSpeedButton *speedButton(QWidget *parent, const char *name, const QString &caption, int top)
 {
-    auto *b = new QToolButton(parent);
+    auto *b = new TSpeedButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setAccessibleName(caption);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
     b->setGeometry(200, top, 25, 25);
     return b;
 }
 
-QListWidget *listBox(QWidget *parent, const char *name, QRect place)
+TListBox *listBox(QWidget *parent, const char *name, QRect place)
 {
-    auto *l = new QListWidget(parent);
+    auto *l = new TListBox(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(place);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
     return l;
-}
-
-int selectedRow(const QListWidget *list)
-{
-    const QListWidgetItem *item = list->currentItem();
-    return item && item->isSelected() ? list->row(item) : -1;
 }
 
 } // namespace
@@ -49,13 +36,12 @@ TfChoose2::TfChoose2()
 {
     setObjectName(QStringLiteral("fChoose2"));
     setWindowTitle(QStringLiteral("Lektionen auswählen..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(424, 320);
+    SetClientSize(424, 320);
+    SetDialogFrame();
     SetCentreOnFirstShow(true);
     QWidget *client = Client();
 
-    labelFile = new QLabel(client);
+    labelFile = new TLabel(QString(), client);
     labelFile->setObjectName(QStringLiteral("labelFile"));
     labelFile->setGeometry(16, 16, 89, 13);
     Label1 = new QLabel(QStringLiteral("Lektionen, die abgefragt werden sollen:"), client);
@@ -87,25 +73,23 @@ TfChoose2::TfChoose2()
     setTabOrder(listLessons, btnOK);
     setTabOrder(btnOK, btnCancel);
 
-    ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TfChoose2::SpeedButton1Click);
-    ConnectHandler(SpeedButton2, &QToolButton::clicked, this, &TfChoose2::SpeedButton2Click);
-    ConnectHandler(SpeedButton3, &QToolButton::clicked, this, &TfChoose2::SpeedButton3Click);
-    ConnectHandler(SpeedButton4, &QToolButton::clicked, this, &TfChoose2::SpeedButton4Click);
-    ConnectHandler(listFile, &QListWidget::itemDoubleClicked, this, &TfChoose2::listFileDblClick);
+    ConnectHandler(SpeedButton1, &TSpeedButton::clicked, this, &TfChoose2::SpeedButton1Click);
+    ConnectHandler(SpeedButton2, &TSpeedButton::clicked, this, &TfChoose2::SpeedButton2Click);
+    ConnectHandler(SpeedButton3, &TSpeedButton::clicked, this, &TfChoose2::SpeedButton3Click);
+    ConnectHandler(SpeedButton4, &TSpeedButton::clicked, this, &TfChoose2::SpeedButton4Click);
+    ConnectHandler(listFile, &TListBox::DblClick, this, &TfChoose2::listFileDblClick);
     ConnectHandler(btnOK, &QPushButton::clicked, this, &TfChoose2::btnOKClick);
     ConnectHandler(btnCancel, &QPushButton::clicked, this, &TfChoose2::btnCancelClick);
 }
 
 void TfChoose2::FormShow()
 {
-    listFile->clear();
-    for (const std::string &name : fTrainer->FLessons->GetLessonNames())
-        listFile->addItem(W1252ToQString(name));
+    listFile->SetItems(fTrainer->FLessons->GetLessonNames());
     // The file name as the file system gives it, after the last folder separator.
-    labelFile->setText(QStringLiteral("Lektionen in Datei ") +
-                       QString::fromStdString(fTrainer->FFileName.filename().string()) + u':');
-    labelFile->adjustSize();
-    listLessons->clear();
+    labelFile->SetCaption(QStringLiteral("Lektionen in Datei ") +
+                          QString::fromStdString(fTrainer->FFileName.filename().string()) + u':');
+    LabelFor(labelFile, listFile);
+    listLessons->Clear();
     FIndices.clear();
 }
 
@@ -116,10 +100,10 @@ void TfChoose2::FormClose()
 
 void TfChoose2::SpeedButton2Click()
 {
-    const int p = selectedRow(listFile);
+    const int p = listFile->ItemIndex();
     if (p < 0)
         return;
-    listLessons->addItem(listFile->item(p)->text());
+    listLessons->Add(listFile->Item(p));
     FIndices.push_back(p);
 }
 
@@ -130,26 +114,25 @@ void TfChoose2::listFileDblClick()
 
 void TfChoose2::SpeedButton3Click()
 {
-    const int q = selectedRow(listLessons);
+    const int q = listLessons->ItemIndex();
     if (q < 0)
         return;
-    delete listLessons->takeItem(q);
+    listLessons->Delete(q);
     FIndices.erase(FIndices.begin() + q);
 }
 
 void TfChoose2::SpeedButton4Click()
 {
-    listLessons->clear();
+    listLessons->Clear();
     FIndices.clear();
 }
 
 void TfChoose2::SpeedButton1Click()
 {
     SpeedButton4Click();
-    for (int i = 0; i < listFile->count(); ++i) {
-        listLessons->addItem(listFile->item(i)->text());
+    listLessons->SetItems(listFile->Items());
+    for (int i = 0; i < listFile->Count(); ++i)
         FIndices.push_back(i);
-    }
 }
 
 void TfChoose2::btnOKClick()

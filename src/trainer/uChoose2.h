@@ -8,23 +8,24 @@
 #include <vector>
 
 class QLabel;
-class QListWidget;
 class QPushButton;
-class QToolButton;
+class TLabel;
+class TListBox;
+class TSpeedButton;
 
 class TfChoose2 : public TForm {
     Q_OBJECT
 public:
     TfChoose2();
 
-    QLabel *labelFile = nullptr;
+    TLabel *labelFile = nullptr;
     QLabel *Label1 = nullptr;
-    QListWidget *listFile = nullptr;
-    QListWidget *listLessons = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QToolButton *SpeedButton4 = nullptr;
+    TListBox *listFile = nullptr;
+    TListBox *listLessons = nullptr;
+    TSpeedButton *SpeedButton1 = nullptr;
+    TSpeedButton *SpeedButton2 = nullptr;
+    TSpeedButton *SpeedButton3 = nullptr;
+    TSpeedButton *SpeedButton4 = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 

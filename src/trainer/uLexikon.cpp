@@ -4,6 +4,7 @@
 #include "trainer/uTrainer.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/Panels.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -30,20 +31,18 @@ TfLexikon::TfLexikon()
 {
     setObjectName(QStringLiteral("fLexikon"));
     setWindowTitle(QStringLiteral("Lexikon benutzen..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(432, 282);
+    SetClientSize(432, 282);
+    SetDialogFrame();
     SetCentreOnFirstShow(true);
     QWidget *client = Client();
 
     // Bands from the top: 25, 110, 41, and the results at the bottom (106).
-    Panel1 = new QWidget(client);
+    Panel1 = new TPanel(client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, 0, 432, 25);
-    labelFile = new QLabel(QStringLiteral("Lektionsdatei:"), Panel1);
+    labelFile = new TLabel(QStringLiteral("Lektionsdatei:"), Panel1);
     labelFile->setObjectName(QStringLiteral("labelFile"));
     labelFile->move(8, 8);
-    labelFile->adjustSize();
 
     radioModus = new TRadioGroup(QStringLiteral("Modus:"), client);
     radioModus->setObjectName(QStringLiteral("radioModus"));
@@ -59,14 +58,12 @@ TfLexikon::TfLexikon()
     memoStatistik = new TMemo(GroupBox1);
     memoStatistik->setObjectName(QStringLiteral("memoStatistik"));
     memoStatistik->setAccessibleName(QStringLiteral("Statistik:"));
-    memoStatistik->setReadOnly(true);
-    memoStatistik->setFrameShape(QFrame::NoFrame);
-    QPalette face = memoStatistik->palette();
-    face.setColor(QPalette::Base, face.color(QPalette::Button));
-    memoStatistik->setPalette(face);
+    SetOutputLook(memoStatistik, TFieldBorder::None);
+    // An output field, yet a tab stop here: the last one in the window's order.
+    memoStatistik->setFocusPolicy(Qt::StrongFocus);
     fill->addWidget(memoStatistik);
 
-    Panel2 = new QWidget(client);
+    Panel2 = new TPanel(client);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setGeometry(0, 135, 432, 41);
     edtSuchtext = new TEdit(Panel2);

@@ -6,10 +6,11 @@
 #include "widgets/Forms.h"
 
 class QGroupBox;
-class QLabel;
 class QPushButton;
 class TEdit;
+class TLabel;
 class TMemo;
+class TPanel;
 class TRadioGroup;
 
 class TfLexikon : public TForm {
@@ -17,12 +18,12 @@ class TfLexikon : public TForm {
 public:
     TfLexikon();
 
-    QWidget *Panel1 = nullptr;
-    QLabel *labelFile = nullptr;
+    TPanel *Panel1 = nullptr;
+    TLabel *labelFile = nullptr;
     TRadioGroup *radioModus = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     TMemo *memoStatistik = nullptr;
-    QWidget *Panel2 = nullptr;
+    TPanel *Panel2 = nullptr;
     TEdit *edtSuchtext = nullptr;
     QPushButton *btnSeek = nullptr;
     QPushButton *Button1 = nullptr;

@@ -1,9 +1,9 @@
 #include "trainer/uSettings.h"
 
 #include "platform/AppPaths.h"
+#include "platform/IniFile.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
-#include "platform/IniFile.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -10,13 +10,11 @@
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/Panels.h"
 
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 TfTrainer *fTrainer = nullptr;
 
@@ -45,27 +43,19 @@ QAction *separator(QMenu *menu, const char *name)
     return a;
 }
 
-QWidget *panel(QWidget *parent, const char *name)
+TPanel *panel(QWidget *parent, const char *name, int height)
 {
-    auto *p = new QWidget(parent);
+    auto *p = new TPanel(parent);
     p->setObjectName(QString::fromLatin1(name));
+    p->resize(p->width(), height);
     return p;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &caption)
+TLabel *label(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *l = new QLabel(caption, parent);
+    auto *l = new TLabel(caption, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->adjustSize();
     return l;
-}
-
-// Read-only in the colour of button faces, with a flat border: texts the user reads only.
-void buttonFace(QWidget *w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    w->setPalette(p);
 }
 
 } // namespace
@@ -121,54 +111,8 @@ TfTrainer::TfTrainer() : FEngine(*this)
     setStatusBar(StatusBar1);
 
     QWidget *client = Client();
-    auto *bands = new QVBoxLayout(client);
-    bands->setContentsMargins(0, 0, 0, 0);
-    bands->setSpacing(0);
-
-    panelVokabelBedeutungen = panel(client, "panelVokabelBedeutungen");
-    labelVokabel = label(panelVokabelBedeutungen, "labelVokabel", QStringLiteral("Vokabel:"));
-    edtVokabel = new TEdit(panelVokabelBedeutungen);
-    edtVokabel->setObjectName(QStringLiteral("edtVokabel"));
-    edtVokabel->resize(edtVokabel->width(), 21);
-    LabelFor(labelVokabel, edtVokabel);
-    labelBedeutungen = label(panelVokabelBedeutungen, "labelBedeutungen", QStringLiteral("Bedeutungen:"));
-    labelBedeutungen->resize(labelBedeutungen->width(), 13);
-    memoBedeutungen = new TMemo(panelVokabelBedeutungen);
-    memoBedeutungen->setObjectName(QStringLiteral("memoBedeutungen"));
-    memoBedeutungen->resize(memoBedeutungen->width(), 145);
-    memoBedeutungen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoBedeutungen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoBedeutungen->setTabChangesFocus(true);
-    LabelFor(labelBedeutungen, memoBedeutungen);
-    bands->addWidget(panelVokabelBedeutungen, 1);
-
-    panelBemerkung = panel(client, "panelBemerkung");
-    panelBemerkung->setFixedHeight(45);
-    Label2 = label(panelBemerkung, "Label2", QStringLiteral("Bemerkung:"));
-    Label2->move(0, -1);
-    edtBemerkung = new TEdit(panelBemerkung);
-    edtBemerkung->setObjectName(QStringLiteral("edtBemerkung"));
-    edtBemerkung->setGeometry(0, 17, panelBemerkung->width(), 19);
-    edtBemerkung->setReadOnly(true);
-    edtBemerkung->setFrame(false);
-    edtBemerkung->setFocusPolicy(Qt::ClickFocus);
-    buttonFace(edtBemerkung);
-    LabelFor(Label2, edtBemerkung);
-    bands->addWidget(panelBemerkung);
-
-    memoStatus = new TMemo(client);
-    memoStatus->setObjectName(QStringLiteral("memoStatus"));
-    memoStatus->setAccessibleName(QStringLiteral("Status"));
-    memoStatus->setFixedHeight(106);
-    memoStatus->setReadOnly(true);
-    memoStatus->setFocusPolicy(Qt::ClickFocus);
-    memoStatus->setFrameShape(QFrame::Box);
-    memoStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    buttonFace(memoStatus);
-    bands->addWidget(memoStatus);
-
-    Panel1 = panel(client, "Panel1");
-    Panel1->setFixedHeight(25);
+    Panel1 = panel(client, "Panel1", 25);
+    SetAlign(Panel1, TAlign::Bottom);
     btnGo = new QPushButton(QStringLiteral("&Weiter"), Panel1);
     btnGo->setObjectName(QStringLiteral("btnGo"));
     btnGo->setGeometry(144, 0, 75, 25);
@@ -177,16 +121,50 @@ TfTrainer::TfTrainer() : FEngine(*this)
     ampel->setObjectName(QStringLiteral("ampel"));
     ampel->setAccessibleName(QStringLiteral("Ampel"));
     ampel->setGeometry(520, 2, 15, 15);
-    bands->addWidget(Panel1);
+
+    memoStatus = new TMemo(client);
+    memoStatus->setObjectName(QStringLiteral("memoStatus"));
+    memoStatus->setAccessibleName(QStringLiteral("Status"));
+    memoStatus->resize(memoStatus->width(), 106);
+    SetOutputLook(memoStatus);
+    memoStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetAlign(memoStatus, TAlign::Bottom);
+
+    panelBemerkung = panel(client, "panelBemerkung", 45);
+    SetAlign(panelBemerkung, TAlign::Bottom);
+    Label2 = label(panelBemerkung, "Label2", QStringLiteral("Bemerkung:"));
+    Label2->move(0, -1);
+    edtBemerkung = new TEdit(panelBemerkung);
+    edtBemerkung->setObjectName(QStringLiteral("edtBemerkung"));
+    edtBemerkung->setGeometry(0, 17, panelBemerkung->width(), 19);
+    SetOutputLook(edtBemerkung);
+    LabelFor(Label2, edtBemerkung);
+
+    panelVokabelBedeutungen = panel(client, "panelVokabelBedeutungen", 0);
+    SetAlign(panelVokabelBedeutungen, TAlign::Client);
+    labelVokabel = label(panelVokabelBedeutungen, "labelVokabel", QStringLiteral("Vokabel:"));
+    edtVokabel = new TEdit(panelVokabelBedeutungen);
+    edtVokabel->setObjectName(QStringLiteral("edtVokabel"));
+    edtVokabel->resize(edtVokabel->width(), 21);
+    LabelFor(labelVokabel, edtVokabel);
+    labelBedeutungen = label(panelVokabelBedeutungen, "labelBedeutungen", QStringLiteral("Bedeutungen:"));
+    labelBedeutungen->setFixedHeight(13);
+    memoBedeutungen = new TMemo(panelVokabelBedeutungen);
+    memoBedeutungen->setObjectName(QStringLiteral("memoBedeutungen"));
+    memoBedeutungen->resize(memoBedeutungen->width(), 145);
+    memoBedeutungen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoBedeutungen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    LabelFor(labelBedeutungen, memoBedeutungen);
 
     SetDefaultButton(btnGo);
     setTabOrder(btnGo, edtVokabel);
     setTabOrder(edtVokabel, memoBedeutungen);
 
-    memoStatus->installEventFilter(this);
-    memoBedeutungen->installEventFilter(this);
-    panelBemerkung->installEventFilter(this);
-    panelVokabelBedeutungen->installEventFilter(this);
+    ConnectHandler(panelBemerkung, &TPanel::Resize, this, &TfTrainer::panelBemerkungResize);
+    ConnectHandler(panelVokabelBedeutungen, &TPanel::Resize, this, &TfTrainer::panelVokabelBedeutungenResize);
+    // The panels were placed before their handlers were connected.
+    panelBemerkungResize();
+    panelVokabelBedeutungenResize();
 
     ConnectHandler(Lektionsdateiffnen1, &QAction::triggered, this, &TfTrainer::Lektionsdateiffnen1Click);
     ConnectHandler(Lektionenauswhlen1, &QAction::triggered, this, &TfTrainer::Lektionenauswhlen1Click);
@@ -297,27 +275,6 @@ void TfTrainer::Timer1Timer()
 void TfTrainer::Info1Click()
 {
     FEngine.Info1Click();
-}
-
-bool TfTrainer::eventFilter(QObject *watched, QEvent *event)
-{
-    // A multi-line field keeps Enter for itself even when read-only: it never reaches the
-    // Go button from there.
-    if (event->type() == QEvent::KeyPress && (watched == memoStatus || watched == memoBedeutungen)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && static_cast<TMemo *>(watched)->isReadOnly()) {
-            event->accept();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::Resize) {
-        if (watched == panelBemerkung)
-            HandlerGuard([this] { panelBemerkungResize(); });
-        else if (watched == panelVokabelBedeutungen)
-            HandlerGuard([this] { panelVokabelBedeutungenResize(); });
-    }
-    return TCallerForm::eventFilter(watched, event);
 }
 
 void TfTrainer::panelBemerkungResize()

@@ -12,14 +12,15 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
 class TEdit;
 class TFileDialog;
+class TLabel;
 class TLessons;
 class TMemo;
+class TPanel;
 class TShape;
 class TStatusBar;
 class TVocabulary;
@@ -53,17 +54,17 @@ public:
     QTimer *Timer1 = nullptr;
     TStatusBar *StatusBar1 = nullptr;
     TMemo *memoStatus = nullptr;
-    QWidget *Panel1 = nullptr;
+    TPanel *Panel1 = nullptr;
     QPushButton *btnGo = nullptr;
     TShape *ampel = nullptr;
-    QWidget *panelBemerkung = nullptr;
+    TPanel *panelBemerkung = nullptr;
     TEdit *edtBemerkung = nullptr;
-    QLabel *Label2 = nullptr;
-    QWidget *panelVokabelBedeutungen = nullptr;
+    TLabel *Label2 = nullptr;
+    TPanel *panelVokabelBedeutungen = nullptr;
     TEdit *edtVokabel = nullptr;
-    QLabel *labelVokabel = nullptr;
+    TLabel *labelVokabel = nullptr;
     TMemo *memoBedeutungen = nullptr;
-    QLabel *labelBedeutungen = nullptr;
+    TLabel *labelBedeutungen = nullptr;
 
     // The open lesson file, read by the lesson selection and the lexicon.
     std::unique_ptr<TLessons> FLessons;
@@ -124,7 +125,6 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Reads the lesson file at FFileName and opens the lesson selection.

@@ -7,11 +7,11 @@
 #include "trainer/uChoose2.h"
 #include "trainer/uTrainer.h"
 
-#include <QLabel>
-#include <QListWidget>
+#include "widgets/Controls.h"
+#include "widgets/ListBox.h"
+
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 
 namespace fs = std::filesystem;
 
@@ -40,20 +40,15 @@ protected:
         listLessons = fChoose2->listLessons;
     }
 
-    void press(const char *button) { find<QToolButton>(fChoose2, button)->click(); }
+    static void press(const char *button) { find<TSpeedButton>(fChoose2, button)->click(); }
     void add(int row)
     {
-        listFile->setCurrentRow(row);
+        listFile->SetItemIndex(row);
         press("SpeedButton2");
     }
 
-    QStringList chosen() const
-    {
-        QStringList out;
-        for (int i = 0; i < listLessons->count(); ++i)
-            out << listLessons->item(i)->text();
-        return out;
-    }
+    using Names = std::vector<std::string>;
+    Names chosen() const { return listLessons->Items(); }
 
     // The words of the quiz lesson, in order.
     static std::vector<std::string> quizWords()
@@ -65,8 +60,8 @@ protected:
     }
 
     fs::path file;
-    QListWidget *listFile = nullptr;
-    QListWidget *listLessons = nullptr;
+    TListBox *listFile = nullptr;
+    TListBox *listLessons = nullptr;
 };
 
 } // namespace
@@ -84,7 +79,7 @@ TEST_F(Choose2Test, WindowAndControls)
     const char *arrows[] = {">>", "->", "<-", "<<"};
     for (int i = 0; i < 4; ++i) {
         const std::string name = "SpeedButton" + std::to_string(i + 1);
-        auto *b = find<QToolButton>(fChoose2, name.c_str());
+        auto *b = find<TSpeedButton>(fChoose2, name.c_str());
         EXPECT_EQ(b->text(), arrows[i]);
         EXPECT_EQ(b->geometry(), QRect(200, 88 + 24 * i, 25, 25));
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
@@ -95,11 +90,10 @@ TEST_F(Choose2Test, WindowAndControls)
     EXPECT_EQ(nextTabStop(listLessons), fChoose2->btnOK);
     EXPECT_EQ(nextTabStop(fChoose2->btnOK), fChoose2->btnCancel);
 
-    // Lesson names as Windows-1252, an empty name as an empty line.
-    QStringList names;
-    for (int i = 0; i < listFile->count(); ++i)
-        names << listFile->item(i)->text();
-    EXPECT_EQ(names, (QStringList{"A", QString::fromUtf8("Bär"), "A", ""}));
+    // Lesson names shown as Windows-1252, an empty name as an empty line.
+    EXPECT_EQ(listFile->Items(), (Names{"A", "B\xE4r", "A", ""}));
+    EXPECT_EQ(listFile->model()->index(1, 0).data().toString(), QString::fromUtf8("Bär"));
+    EXPECT_EQ(listFile->accessibleName(), "Lektionen in Datei englisch.lek:");
 }
 
 TEST_F(Choose2Test, ChoosingKeepsNamesAndPositionsTogether)
@@ -108,32 +102,32 @@ TEST_F(Choose2Test, ChoosingKeepsNamesAndPositionsTogether)
     press("SpeedButton2");
     fChoose2->listFileDblClick();
     press("SpeedButton3");
-    EXPECT_TRUE(chosen().isEmpty());
+    EXPECT_TRUE(chosen().empty());
 
     // The second "A", twice (once by double click), and "Bär" between.
     add(2);
     add(1);
-    const QPoint third = listFile->visualItemRect(listFile->item(2)).center();
+    const QPoint third = listFile->visualRect(listFile->model()->index(2, 0)).center();
     QTest::mouseClick(listFile->viewport(), Qt::LeftButton, {}, third);
     QTest::mouseDClick(listFile->viewport(), Qt::LeftButton, {}, third);
-    EXPECT_EQ(chosen(), (QStringList{"A", QString::fromUtf8("Bär"), "A"}));
+    EXPECT_EQ(chosen(), (Names{"A", "B\xE4r", "A"}));
     EXPECT_EQ(fChoose2->FIndices, (std::vector<int>{2, 1, 2}));
 
     // "<-" takes exactly the selected line; the other "A" stays.
-    listLessons->setCurrentRow(0);
+    listLessons->SetItemIndex(0);
     press("SpeedButton3");
-    EXPECT_EQ(chosen(), (QStringList{QString::fromUtf8("Bär"), "A"}));
+    EXPECT_EQ(chosen(), (Names{"B\xE4r", "A"}));
     EXPECT_EQ(fChoose2->FIndices, (std::vector<int>{1, 2}));
 
     // ">>" replaces the choice by all lessons, "->" adds the selected one once more.
     press("SpeedButton1");
-    listFile->setCurrentRow(3);
+    listFile->SetItemIndex(3);
     press("SpeedButton2");
-    EXPECT_EQ(chosen(), (QStringList{"A", QString::fromUtf8("Bär"), "A", "", ""}));
+    EXPECT_EQ(chosen(), (Names{"A", "B\xE4r", "A", "", ""}));
     EXPECT_EQ(fChoose2->FIndices, (std::vector<int>{0, 1, 2, 3, 3}));
 
     press("SpeedButton4");
-    EXPECT_TRUE(chosen().isEmpty());
+    EXPECT_TRUE(chosen().empty());
     EXPECT_TRUE(fChoose2->FIndices.empty());
 
     // The quiz uses the lesson at the chosen position, in the chosen order, twice if chosen
@@ -154,9 +148,9 @@ TEST_F(Choose2Test, EveryShowingStartsAfresh)
     add(0);
     fChoose2->btnOK->click();
     fTrainer->Lektionenauswhlen1->trigger();
-    EXPECT_TRUE(chosen().isEmpty());
+    EXPECT_TRUE(chosen().empty());
     EXPECT_TRUE(fChoose2->FIndices.empty());
-    EXPECT_EQ(listFile->count(), 4);
+    EXPECT_EQ(listFile->Count(), 4);
     EXPECT_FALSE(fTrainer->isEnabled());
 
     // Esc, the close box and "Abbrechen" all leave the quiz lesson in place.

@@ -7,6 +7,7 @@
 #include "trainer/uLexikon.h"
 #include "trainer/uTrainer.h"
 #include "widgets/Controls.h"
+#include "widgets/Panels.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -11,15 +11,14 @@
 #include "trainer/uSettings.h"
 #include "trainer/uTrainer.h"
 #include "widgets/Controls.h"
+#include "widgets/ListBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 namespace fs = std::filesystem;
 
@@ -43,10 +42,10 @@ protected:
     // Chooses the lessons at these rows, in this order, and confirms.
     static void chooseLessons(const std::vector<int> &rows)
     {
-        auto *listFile = find<QListWidget>(fChoose2, "listFile");
+        auto *listFile = find<TListBox>(fChoose2, "listFile");
         for (int row : rows) {
-            listFile->setCurrentRow(row);
-            find<QToolButton>(fChoose2, "SpeedButton2")->click();
+            listFile->SetItemIndex(row);
+            find<TSpeedButton>(fChoose2, "SpeedButton2")->click();
         }
         find<QPushButton>(fChoose2, "btnOK")->click();
     }
@@ -337,8 +336,7 @@ TEST_F(TrainerTest, CommandLineFileIsReadOnEveryShowing)
 
     EXPECT_TRUE(dialogs.boxes.empty());
     ASSERT_TRUE(fChoose2->isVisible());
-    EXPECT_EQ(find<QListWidget>(fChoose2, "listFile")->count(), 1);
-    EXPECT_EQ(find<QListWidget>(fChoose2, "listFile")->item(0)->text(), "Neu");
+    EXPECT_EQ(find<TListBox>(fChoose2, "listFile")->Items(), std::vector<std::string>{"Neu"});
     EXPECT_EQ(go()->text(), "Start");
     find<QPushButton>(fChoose2, "btnCancel")->click();
 }
