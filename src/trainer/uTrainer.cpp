@@ -182,8 +182,7 @@ TfTrainer::TfTrainer() : FEngine(*this)
 
 TfTrainer::~TfTrainer()
 {
-    // The quiz lesson shares its entries with the lesson set; both go with the window.
-    Timer1->stop();
+    HandlerGuard([this] { FormDestroy(); });
 }
 
 void TfTrainer::FormCreate()
@@ -194,6 +193,15 @@ void TfTrainer::FormCreate()
     Randomize();
     // Reads no quiz setting, so it is safe before the settings dialog exists.
     InitQuiz(false);
+}
+
+void TfTrainer::FormDestroy()
+{
+    Timer1->stop();
+    // The quiz lesson shares its entries with the lesson set; an entry goes with the last
+    // of the two that holds it.
+    FVocabulary.reset();
+    FLessons.reset();
 }
 
 void TfTrainer::FormShow()
@@ -260,6 +268,11 @@ void TfTrainer::Benutzen1Click()
 {
     if (fLexikon)
         fLexikon->show();
+}
+
+void TfTrainer::Betrachten1Click()
+{
+    Betrachten1->toggle();
 }
 
 void TfTrainer::btnGoClick()

@@ -78,11 +78,15 @@ public:
     void InitQuiz(bool ready) { FEngine.InitQuiz(ready); }
 
     void FormCreate();
+    void FormDestroy();
     void Beenden1Click();
     void Lektionsdateiffnen1Click();
     void Lektionenauswhlen1Click();
     void Abfrage1Click();
     void Benutzen1Click();
+    // Toggles the view mode's check mark. The menu item toggles its own mark when chosen,
+    // so this is for callers other than the menu.
+    void Betrachten1Click();
     void btnGoClick();
     void Timer1Timer();
     void Info1Click();

@@ -219,13 +219,21 @@ TEST_F(TrainerTest, WindowAtStartAndMenuStates)
     action("Vokabeln1")->trigger();
     EXPECT_EQ(status(), "   ");
 
-    // The view mode mark stays when lessons are chosen anew.
+    // The view mode mark stays when a quiz ends and when lessons are chosen anew.
     action("Betrachten1")->trigger();
+    EXPECT_TRUE(action("Betrachten1")->isChecked());
+    go()->click();
+    EXPECT_EQ(status(), "Betrachten...");
+    EXPECT_EQ(meanings()->Text(), "street\r\nroad\r\n");
+    go()->click(); // the end, without a summary: nothing was judged
+    EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(action("Betrachten1")->isChecked());
     action("Lektionenauswhlen1")->trigger();
     chooseLessons({});
     EXPECT_EQ(usable(), (QStringList{"Lektionenauswhlen1", "Benutzen1"}));
     EXPECT_TRUE(action("Betrachten1")->isChecked());
+    fTrainer->Betrachten1Click();
+    EXPECT_FALSE(action("Betrachten1")->isChecked());
 }
 
 TEST_F(TrainerTest, OpenDialogSetup)
