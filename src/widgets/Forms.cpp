@@ -103,20 +103,53 @@ void TForm::ShowTopmost()
     activateWindow();
 }
 
+QMargins TForm::FrameMargins() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void TForm::FitToFrame()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QMargins m = FrameMargins();
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    const QSize inner = FOuter.isValid() ? FOuter - frame : size();
+    QPoint framePos = frameGeometry().topLeft();
+    if (FCentre) {
+        if (const QScreen *s = screen()) {
+            const QRect area = s->geometry();
+            const QSize outer = inner + frame;
+            framePos = QPoint(area.x() + (area.width() - outer.width()) / 2,
+                              area.y() + (area.height() - outer.height()) / 2);
+        }
+    }
+    if (FDialogFrame)
+        setFixedSize(inner);
+    // For a window, setGeometry places the inside; the frame goes around it.
+    setGeometry(QRect(framePos + QPoint(m.left(), m.top()), inner));
+}
+
 void TForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    if (FOuter.isValid() && !FShownBefore)
-        resize(FOuter - (frameGeometry().size() - size()));
-    if (FCentre && !FShownBefore && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        if (const QScreen *s = screen()) {
-            const QRect area = s->geometry();
-            const QSize outer = frameGeometry().size();
-            move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
-        }
+    // The window manager frames the window without moving or resizing its inside; the
+    // first sign of the frame is the window's exposure.
+    if (QWindow *handle = windowHandle(); handle && handle != FWatched) {
+        handle->installEventFilter(this);
+        FWatched = handle;
+    }
+    if (!FShownBefore) {
+        // The frame is known only once the window manager has framed the window; until
+        // then the outer size and the centre are reckoned without it, and again with it
+        // when it comes (moveEvent, resizeEvent).
+        FFitPending = true;
+        FitToFrame();
     }
     FShownBefore = true;
     if (FBelow) {
@@ -125,6 +158,27 @@ void TForm::showEvent(QShowEvent *event)
             own->setTransientParent(FBelow->window()->windowHandle());
     }
     HandlerGuard([this] { FormShow(); });
+}
+
+void TForm::SettleFrame()
+{
+    if (FFitPending && isVisible() && !FrameMargins().isNull()) {
+        FFitPending = false;
+        FitToFrame();
+    }
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FWatched && event->type() == QEvent::Expose)
+        SettleFrame();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    SettleFrame();
 }
 
 void TForm::hideEvent(QHideEvent *event)
@@ -180,6 +234,7 @@ void TForm::keyPressEvent(QKeyEvent *event)
 void TForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    SettleFrame();
     HandlerGuard([this] { FormResize(); });
 }
 

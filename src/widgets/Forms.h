@@ -25,7 +25,8 @@ public:
     void AddCancelButton(QPushButton *button) { FCancel.push_back(button); }
 
     // The window's outer size, frame and caption bar included. Qt sizes the inside, so the
-    // frame is taken off once it is known, when the window is first shown.
+    // frame is taken off once it is known: at the first show, and again when the window
+    // manager has put its frame around the window.
     void SetOuterSize(int width, int height);
 
     // Sizes the window by its client area, the room below the menu bar (if any).
@@ -42,7 +43,8 @@ public:
     // progress is done (so it can be called from FormDeactivate). A hidden window stays hidden.
     void TakeFocus();
 
-    // Placed at the centre of the screen the first time it is shown, never again.
+    // Placed at the centre of the screen by its outer size the first time it is shown (and
+    // once more when the frame becomes known), never again.
     void SetCentreOnFirstShow(bool centre) { FCentre = centre; }
 
     // Keeps another window disabled while this one is visible. This window then stays above
@@ -73,9 +75,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    QMargins FrameMargins() const;
+    void FitToFrame();
+    void SettleFrame();
     int MenuHeight() const;
     void ApplyClientSize();
 
@@ -88,6 +95,8 @@ private:
     bool FDialogFrame = false;
     bool FCentre = false;
     bool FShownBefore = false;
+    QObject *FWatched = nullptr; // the native window whose exposure is watched
+    bool FFitPending = false;    // shown, but the window manager's frame not yet known
 };
 
 // One of the large windows the main window leads to. When it closes it shows FCaller
