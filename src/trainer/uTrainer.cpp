@@ -64,9 +64,7 @@ TfTrainer::TfTrainer() : FEngine(*this)
 {
     setObjectName(QStringLiteral("fTrainer"));
     setWindowTitle(QStringLiteral("Merkwerk"));
-    // The restored size. Not as an outer size: that is applied at the first showing, which
-    // would undo the maximised state the main window shows the trainer in.
-    resize(640, 460);
+    SetOuterSize(640, 460);
     SetCentreOnFirstShow(true);
 
     QMenuBar *bar = menuBar();

@@ -92,7 +92,7 @@ protected:
 TEST_F(TrainerTest, RoadOfAQuizFromTheMainWindowAndBack)
 {
     fMainForm->show();
-    fMainForm->btnTrain->click();
+    QTest::mouseClick(find<QPushButton>(fMainForm, "btnTrain"), Qt::LeftButton);
     ASSERT_TRUE(fTrainer->isVisible());
     EXPECT_FALSE(fMainForm->isVisible());
     EXPECT_TRUE(fTrainer->windowState() & Qt::WindowMaximized);
