@@ -103,3 +103,28 @@ TEST(RealWindows, DisabledWindowIgnoresTheCloseKey)
     QTRY_VERIFY_WITH_TIMEOUT(!below.isVisible(), 5000);
     EXPECT_EQ(below.closes, 1);
 }
+
+TEST(RealWindows, TopmostWithoutShowingTheWindowAgain)
+{
+    class Counting : public TForm {
+    public:
+        int shows = 0;
+
+    protected:
+        void FormShow() override { ++shows; }
+    } form;
+    form.SetOuterSize(300, 200);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.ShowTopmost();
+    auto state = [&] {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), id(form), QStringLiteral("_NET_WM_STATE")});
+        xprop.waitForFinished();
+        return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(state().contains("_NET_WM_STATE_ABOVE"), 5000);
+    EXPECT_EQ(form.shows, 1);
+    EXPECT_TRUE(form.isVisible());
+}
