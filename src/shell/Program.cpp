@@ -5,7 +5,10 @@
 #include "editor/uEditor.h"
 #include "shell/Pictures.h"
 #include "shell/uMainForm.h"
+#include "trainer/uChoose2.h"
+#include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
+#include "trainer/uTrainer.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -35,12 +38,18 @@ void CreateForms()
     Create(fEditor);
     Create(fChoose);
     Create(fEditName);
-    // fTrainer joins here.
+    Create(fTrainer);
     Create(fSettings);
-    // fLexikon and fChoose2 join here.
+    Create(fLexikon);
+    Create(fChoose2);
 
     // Then the main window is handed the two it leads to, and each dialog the window it
     // keeps disabled.
+    fMainForm->SetTrainer(fTrainer);
+    fMainForm->SetSettings(fSettings);
+    fSettings->SetTrainer(fTrainer);
+    fLexikon->DisableWhileShown(fTrainer);
+    fChoose2->DisableWhileShown(fTrainer);
     fMainForm->SetEditor(fEditor);
     fMainForm->SetEditorSpacesItem(fEditor->mnuLeerzeichen);
     fChoose->SetEditor(fEditor);
@@ -49,7 +58,10 @@ void CreateForms()
 
 void DestroyForms()
 {
+    Destroy(fChoose2);
+    Destroy(fLexikon);
     Destroy(fSettings);
+    Destroy(fTrainer);
     Destroy(fEditName);
     Destroy(fChoose);
     Destroy(fEditor);

@@ -22,9 +22,11 @@ QPixmap stretched(const QImage &image, QSize size)
     return QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
-QPushButton *pictureButton(QWidget *parent, const QImage &image, const QString &name, QRect place)
+QPushButton *pictureButton(QWidget *parent, const QImage &image, const QString &objectName,
+                           const QString &name, QRect place)
 {
     auto *b = new QPushButton(parent);
+    b->setObjectName(objectName);
     QPixmap glyph = QPixmap::fromImage(image);
     // The colour of the bottom-left pixel is the glyph's transparent colour.
     glyph.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
@@ -56,26 +58,40 @@ TfMainForm::TfMainForm()
     N2 = Einstellungen1->addSeparator();
     Dateityp1 = Einstellungen1->addAction(QStringLiteral("merkwerk: &Dateityp registrieren"));
     Dateityp1->setCheckable(true);
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    const std::pair<QObject *, const char *> names[] = {{Datei1, "Datei1"},
+                                                        {Lektionenbearbeiten1, "Lektionenbearbeiten1"},
+                                                        {Lektionenabfragen1, "Lektionenabfragen1"},
+                                                        {N1, "N1"},
+                                                        {Beenden1, "Beenden1"},
+                                                        {Einstellungen1, "Einstellungen1"},
+                                                        {Abfrage1, "Abfrage1"},
+                                                        {Leerzeichen1, "Leerzeichen1"},
+                                                        {N2, "N2"},
+                                                        {Dateityp1, "Dateityp1"}};
+    for (const auto &[item, name] : names)
+        item->setObjectName(QLatin1String(name));
 
     panelContent = new QWidget(Client());
+    panelContent->setObjectName(QStringLiteral("panelContent"));
     panelContent->setGeometry(80, 16, 369, 249);
     Image1 = new QLabel(panelContent);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(104, 0, 145, 145);
     Image1->setPixmap(stretched(LogoPicture(), Image1->size()));
     Image1->setAccessibleName(QStringLiteral("Merkwerk"));
-    btnEdit = pictureButton(panelContent, EditPicture(), QStringLiteral("Lektionen bearbeiten"),
-                            QRect(0, 168, 113, 73));
-    btnTrain = pictureButton(panelContent, TrainPicture(), QStringLiteral("Lektionen abfragen"),
-                             QRect(240, 168, 121, 73));
+    btnEdit = pictureButton(panelContent, EditPicture(), QStringLiteral("btnEdit"),
+                            QStringLiteral("Lektionen bearbeiten"), QRect(0, 168, 113, 73));
+    btnTrain = pictureButton(panelContent, TrainPicture(), QStringLiteral("btnTrain"),
+                             QStringLiteral("Lektionen abfragen"), QRect(240, 168, 121, 73));
 
     ConnectHandler(Lektionenbearbeiten1, &QAction::triggered, this, &TfMainForm::btnEditClick);
     ConnectHandler(Lektionenabfragen1, &QAction::triggered, this, &TfMainForm::btnTrainClick);
     ConnectHandler(Beenden1, &QAction::triggered, this, &TfMainForm::Beenden1Click);
+    ConnectHandler(Abfrage1, &QAction::triggered, this, &TfMainForm::Abfrage1Click);
     ConnectHandler(Dateityp1, &QAction::triggered, this, &TfMainForm::Dateityp1Click);
     ConnectHandler(btnEdit, &QPushButton::clicked, this, &TfMainForm::btnEditClick);
     ConnectHandler(btnTrain, &QPushButton::clicked, this, &TfMainForm::btnTrainClick);
-    // "Trainer: &Abfrage..." carries no action; "Editor: &Leerzeichen am Ende entfernen" acts
-    // once the editor is handed over (SetEditorSpacesItem).
 
     HandlerGuard([this] { FormCreate(); });
 }
@@ -123,6 +139,15 @@ void TfMainForm::btnTrainClick()
 {
     if (FTrainer)
         ShowFromCaller(this, FTrainer);
+}
+
+void TfMainForm::Abfrage1Click()
+{
+    // The same dialog as the trainer's, kept above the main window this time.
+    if (!FSettings)
+        return;
+    FSettings->DisableWhileShown(this);
+    FSettings->show();
 }
 
 void TfMainForm::Dateityp1Click()

@@ -23,6 +23,9 @@ public:
     // editor's trailing-blanks item and, when chosen, chooses that item.
     void SetEditorSpacesItem(QAction *item);
 
+    // The quiz settings dialog, which "Trainer: &Abfrage..." shows over the main window.
+    void SetSettings(TForm *settings) { FSettings = settings; }
+
     QMenu *Datei1 = nullptr;
     QAction *Lektionenbearbeiten1 = nullptr;
     QAction *Lektionenabfragen1 = nullptr;
@@ -42,6 +45,7 @@ public:
     void FormResize() override;
     void btnEditClick();
     void btnTrainClick();
+    void Abfrage1Click();
     void Dateityp1Click();
     void Beenden1Click();
 
@@ -51,6 +55,7 @@ private:
 
     TCallerForm *FEditor = nullptr;
     TCallerForm *FTrainer = nullptr;
+    TForm *FSettings = nullptr;
 };
 
 extern TfMainForm *fMainForm;

@@ -113,22 +113,24 @@ QMargins TForm::FrameMargins() const
 
 void TForm::FitToFrame()
 {
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return;
+    if (!FOuter.isValid() && !FCentre)
+        return; // the window manager places it and Qt sizes it
     const QMargins m = FrameMargins();
     const QSize frame(m.left() + m.right(), m.top() + m.bottom());
     const QSize inner = FOuter.isValid() ? FOuter - frame : size();
-    QPoint framePos = frameGeometry().topLeft();
-    if (FCentre) {
-        if (const QScreen *s = screen()) {
-            const QRect area = s->geometry();
-            const QSize outer = inner + frame;
-            framePos = QPoint(area.x() + (area.width() - outer.width()) / 2,
-                              area.y() + (area.height() - outer.height()) / 2);
-        }
-    }
     if (FDialogFrame)
         setFixedSize(inner);
+    if (!FCentre) {
+        resize(inner);
+        return;
+    }
+    QPoint framePos = frameGeometry().topLeft();
+    if (const QScreen *s = screen()) {
+        const QRect area = s->geometry();
+        const QSize outer = inner + frame;
+        framePos = QPoint(area.x() + (area.width() - outer.width()) / 2,
+                          area.y() + (area.height() - outer.height()) / 2);
+    }
     // For a window, setGeometry places the inside; the frame goes around it.
     setGeometry(QRect(framePos + QPoint(m.left(), m.top()), inner));
 }
@@ -147,9 +149,11 @@ void TForm::showEvent(QShowEvent *event)
     if (!FShownBefore) {
         // The frame is known only once the window manager has framed the window; until
         // then the outer size and the centre are reckoned without it, and again with it
-        // when it comes (moveEvent, resizeEvent).
+        // when it comes (first exposure, moveEvent, resizeEvent). A window shown maximised
+        // gets its size when it is first restored.
         FFitPending = true;
-        FitToFrame();
+        if (!Stretched())
+            FitToFrame();
     }
     FShownBefore = true;
     if (FBelow) {
@@ -160,9 +164,14 @@ void TForm::showEvent(QShowEvent *event)
     HandlerGuard([this] { FormShow(); });
 }
 
+bool TForm::Stretched() const
+{
+    return windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+}
+
 void TForm::SettleFrame()
 {
-    if (FFitPending && isVisible() && !FrameMargins().isNull()) {
+    if (FFitPending && isVisible() && !Stretched() && !FrameMargins().isNull()) {
         FFitPending = false;
         FitToFrame();
     }

@@ -83,6 +83,7 @@ private:
     QMargins FrameMargins() const;
     void FitToFrame();
     void SettleFrame();
+    bool Stretched() const; // maximised, full screen or minimised
     int MenuHeight() const;
     void ApplyClientSize();
 

@@ -111,6 +111,30 @@ TEST_F(MainFormTest, WindowMenusAndPictures)
         EXPECT_GE(used.size(), 4u);
     }
     EXPECT_NE(EditPicture(), TrainPicture());
+
+    // Found by name; the controls are read aloud by their caption.
+    const std::pair<const char *, QObject *> named[] = {
+        {"MainMenu1", form.menuBar()},
+        {"Datei1", form.Datei1},
+        {"Lektionenbearbeiten1", form.Lektionenbearbeiten1},
+        {"Lektionenabfragen1", form.Lektionenabfragen1},
+        {"N1", form.N1},
+        {"Beenden1", form.Beenden1},
+        {"Einstellungen1", form.Einstellungen1},
+        {"Abfrage1", form.Abfrage1},
+        {"Leerzeichen1", form.Leerzeichen1},
+        {"N2", form.N2},
+        {"Dateityp1", form.Dateityp1},
+        {"panelContent", form.panelContent},
+        {"Image1", form.Image1},
+        {"btnEdit", form.btnEdit},
+        {"btnTrain", form.btnTrain},
+    };
+    for (const auto &[name, object] : named)
+        EXPECT_EQ(form.findChild<QObject *>(name), object) << name;
+    EXPECT_EQ(form.objectName(), "fMainForm");
+    for (QWidget *w : {static_cast<QWidget *>(form.Image1), static_cast<QWidget *>(form.btnEdit)})
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty());
 }
 
 TEST_F(MainFormTest, StartAppliesTheStoredSetting)

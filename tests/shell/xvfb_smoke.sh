@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the built program on a real X server (Xvfb), waits until its window "Merkwerk" is
-# shown, ends it as a user would (menu "&Datei", "&Beenden", by keyboard), and checks that it
-# exited with status 0. The executable runs from a copy in a temporary folder, and HOME and the
+# shown, goes to the trainer ("Lektionen &abfragen") and back ("&Beenden" there), ends it as a
+# user would (menu "&Datei", "&Beenden", by keyboard), and checks that it exited with status 0. The executable runs from a copy in a temporary folder, and HOME and the
 # XDG folders point there too, so its settings file and registration land there.
 # Usage: xvfb_smoke.sh path/to/Merkwerk
 set -euo pipefail
@@ -27,6 +27,25 @@ fail() { echo "xvfb_smoke: $*" >&2; kill "$pid" 2>/dev/null; exit 1; }
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Merkwerk$' | head -n 1)
 [ -n "$wid" ] || fail "no window titled Merkwerk within 20 s"
 echo "xvfb_smoke: window $wid shown: $(xdotool getwindowname "$wid")"
+
+xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+sleep 0.5
+xdotool key alt+d
+sleep 0.5
+xdotool key a
+twid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Merkwerk - $' | head -n 1)
+[ -n "$twid" ] || fail "no trainer window within 20 s"
+echo "xvfb_smoke: trainer $twid shown: $(xdotool getwindowname "$twid")"
+xdotool search --onlyvisible --name '^Merkwerk$' >/dev/null && fail "main window still shown beside the trainer"
+
+xdotool windowfocus --sync "$twid" || fail "cannot focus the trainer"
+sleep 0.5
+xdotool key alt+d
+sleep 0.5
+xdotool key b
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Merkwerk$' | head -n 1)
+[ -n "$wid" ] || fail "main window not shown again after the trainer closed"
+echo "xvfb_smoke: back at the main window $wid"
 
 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
 sleep 0.5

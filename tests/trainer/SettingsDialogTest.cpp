@@ -5,9 +5,10 @@
 #include "ScriptedDialogs.h"
 
 #include "platform/AppPaths.h"
-#include "widgets/Controls.h"
 #include "trainer/uSettings.h"
+#include "widgets/Controls.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -73,6 +74,23 @@ TEST_F(SettingsDialogTest, WindowAndControls)
     EXPECT_EQ(s.Button3->geometry(), QRect(272, 224, 75, 25));
     EXPECT_EQ(s.GroupBox2->geometry(), QRect(0, 160, 353, 49));
     EXPECT_EQ(s.chkBemerkung->geometry(), QRect(8, 16, 153, 17));
+
+    // Found by name, read aloud by caption.
+    const std::tuple<const char *, QWidget *, QString> named[] = {
+        {"radioRichtung", s.radioRichtung, "Richtung:"},
+        {"radioReihenfolge", s.radioReihenfolge, "Reihenfolge:"},
+        {"GroupBox1", s.GroupBox1, "Fehlerreaktion:"},
+        {"chkFehler", s.chkFehler, "falsche Vokabeln wiederholen"},
+        {"Button1", s.Button1, "Grundeinstellungen"},
+        {"Button2", s.Button2, "OK"},
+        {"Button3", s.Button3, "Abbrechen"},
+        {"GroupBox2", s.GroupBox2, "Sonstiges:"},
+        {"chkBemerkung", s.chkBemerkung, "Bemerkung sofort anzeigen"},
+    };
+    for (const auto &[name, control, spoken] : named) {
+        EXPECT_EQ(s.findChild<QWidget *>(name), control) << name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), spoken) << name;
+    }
 
     // Tab order from the first direction button on.
     const std::vector<QWidget *> expected = {

@@ -1,0 +1,156 @@
+#include "trainer/uChoose2.h"
+
+#include "lessons/Lessons.h"
+#include "platform/Win1252.h"
+#include "trainer/uTrainer.h"
+#include "widgets/Controls.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/ListBox.h"
+
+#include <QPushButton>
+#include <QStyle>
+
+TfChoose2 *fChoose2 = nullptr;
+
+namespace {
+
+TSpeedButton *speedButton(QWidget *parent, const char *name, const QString &caption, int top)
+{
+    auto *b = new TSpeedButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(200, top, 25, 25);
+    return b;
+}
+
+TListBox *listBox(QWidget *parent, const char *name, QRect place)
+{
+    auto *l = new TListBox(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(place);
+    return l;
+}
+
+} // namespace
+
+TfChoose2::TfChoose2()
+{
+    setObjectName(QStringLiteral("fChoose2"));
+    setWindowTitle(QStringLiteral("Lektionen auswählen..."));
+    SetClientSize(424, 320);
+    SetDialogFrame();
+    SetCentreOnFirstShow(true);
+    QWidget *client = Client();
+
+    labelFile = new TLabel(QString(), client);
+    labelFile->setObjectName(QStringLiteral("labelFile"));
+    labelFile->setGeometry(16, 16, 89, 13);
+    Label1 = new QLabel(QStringLiteral("Lektionen, die abgefragt werden sollen:"), client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(232, 16, 186, 13);
+
+    listFile = listBox(client, "listFile", {16, 40, 180, 201});
+    listLessons = listBox(client, "listLessons", {232, 40, 180, 201});
+    LabelFor(Label1, listLessons);
+
+    SpeedButton1 = speedButton(client, "SpeedButton1", QStringLiteral(">>"), 88);
+    SpeedButton2 = speedButton(client, "SpeedButton2", QStringLiteral("->"), 112);
+    SpeedButton3 = speedButton(client, "SpeedButton3", QStringLiteral("<-"), 136);
+    SpeedButton4 = speedButton(client, "SpeedButton4", QStringLiteral("<<"), 160);
+
+    btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), client);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setAccessibleName(QStringLiteral("OK"));
+    btnOK->setGeometry(320, 272, 89, 25);
+    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                QStringLiteral("Abbrechen"), client);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAccessibleName(QStringLiteral("Abbrechen"));
+    btnCancel->setGeometry(216, 272, 97, 25);
+    SetDefaultButton(btnOK);
+    AddCancelButton(btnCancel);
+
+    setTabOrder(listFile, listLessons);
+    setTabOrder(listLessons, btnOK);
+    setTabOrder(btnOK, btnCancel);
+
+    ConnectHandler(SpeedButton1, &TSpeedButton::clicked, this, &TfChoose2::SpeedButton1Click);
+    ConnectHandler(SpeedButton2, &TSpeedButton::clicked, this, &TfChoose2::SpeedButton2Click);
+    ConnectHandler(SpeedButton3, &TSpeedButton::clicked, this, &TfChoose2::SpeedButton3Click);
+    ConnectHandler(SpeedButton4, &TSpeedButton::clicked, this, &TfChoose2::SpeedButton4Click);
+    ConnectHandler(listFile, &TListBox::DblClick, this, &TfChoose2::listFileDblClick);
+    ConnectHandler(btnOK, &QPushButton::clicked, this, &TfChoose2::btnOKClick);
+    ConnectHandler(btnCancel, &QPushButton::clicked, this, &TfChoose2::btnCancelClick);
+}
+
+void TfChoose2::FormShow()
+{
+    listFile->SetItems(fTrainer->FLessons->GetLessonNames());
+    // The file name as the file system gives it, after the last folder separator.
+    labelFile->SetCaption(QStringLiteral("Lektionen in Datei ") +
+                          QString::fromStdString(fTrainer->FFileName.filename().string()) + u':');
+    LabelFor(labelFile, listFile);
+    listLessons->Clear();
+    FIndices.clear();
+}
+
+void TfChoose2::FormClose()
+{
+    FIndices.clear();
+}
+
+void TfChoose2::SpeedButton2Click()
+{
+    const int p = listFile->ItemIndex();
+    if (p < 0)
+        return;
+    listLessons->Add(listFile->Item(p));
+    FIndices.push_back(p);
+}
+
+void TfChoose2::listFileDblClick()
+{
+    SpeedButton2Click();
+}
+
+void TfChoose2::SpeedButton3Click()
+{
+    const int q = listLessons->ItemIndex();
+    if (q < 0)
+        return;
+    listLessons->Delete(q);
+    FIndices.erase(FIndices.begin() + q);
+}
+
+void TfChoose2::SpeedButton4Click()
+{
+    listLessons->Clear();
+    FIndices.clear();
+}
+
+void TfChoose2::SpeedButton1Click()
+{
+    SpeedButton4Click();
+    listLessons->SetItems(listFile->Items());
+    for (int i = 0; i < listFile->Count(); ++i)
+        FIndices.push_back(i);
+}
+
+void TfChoose2::btnOKClick()
+{
+    // The old quiz lesson goes; the entries it shares with the lesson set stay.
+    fTrainer->FVocabulary = std::make_unique<TVocabulary>();
+    if (FIndices.empty()) {
+        fTrainer->InitQuiz(false);
+    } else {
+        const auto &lessons = fTrainer->FLessons->GetItems();
+        for (const int p : FIndices)
+            fTrainer->FVocabulary->Append(*lessons.at(static_cast<std::size_t>(p)));
+        fTrainer->InitQuiz(true);
+    }
+    close();
+}
+
+void TfChoose2::btnCancelClick()
+{
+    close();
+}

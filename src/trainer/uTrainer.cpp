@@ -1,0 +1,475 @@
+#include "trainer/uTrainer.h"
+
+#include "lessons/Lessons.h"
+#include "platform/Random.h"
+#include "platform/Win1252.h"
+#include "trainer/uChoose2.h"
+#include "trainer/uLexikon.h"
+#include "trainer/uSettings.h"
+#include "widgets/Application.h"
+#include "widgets/Controls.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Panels.h"
+
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+TfTrainer *fTrainer = nullptr;
+
+namespace {
+
+QAction *action(QMenu *menu, const char *name, const QString &caption, bool enabled = true)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setEnabled(enabled);
+    return a;
+}
+
+QMenu *menu(QMenuBar *bar, const char *name, const QString &caption)
+{
+    QMenu *m = bar->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+QAction *separator(QMenu *menu, const char *name)
+{
+    QAction *a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+TPanel *panel(QWidget *parent, const char *name, int height)
+{
+    auto *p = new TPanel(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    p->resize(p->width(), height);
+    return p;
+}
+
+TLabel *label(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *l = new TLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
+
+TfTrainer::TfTrainer() : FEngine(*this)
+{
+    setObjectName(QStringLiteral("fTrainer"));
+    setWindowTitle(QStringLiteral("Merkwerk"));
+    SetOuterSize(640, 460);
+    SetCentreOnFirstShow(true);
+
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    Datei1 = menu(bar, "Datei1", QStringLiteral("&Datei"));
+    Lektionsdateiffnen1 = action(Datei1, "Lektionsdateiffnen1", QStringLiteral("&Lektionsdatei öffnen..."));
+    Lektionenauswhlen1 =
+        action(Datei1, "Lektionenauswhlen1", QStringLiteral("Lektionen &auswählen..."), false);
+    N1 = separator(Datei1, "N1");
+    Drucken1 = Datei1->addMenu(QStringLiteral("D&rucken"));
+    Drucken1->setObjectName(QStringLiteral("Drucken1"));
+    Drucken1->menuAction()->setObjectName(QStringLiteral("Drucken1"));
+    Drucken1->setEnabled(false);
+    Einzeln1 = action(Drucken1, "Einzeln1", QStringLiteral("&Einzeln..."));
+    Liste1 = action(Drucken1, "Liste1", QStringLiteral("&Liste..."));
+    DruckerEinrichtung1 =
+        action(Datei1, "DruckerEinrichtung1", QStringLiteral("Drucker-&Einrichtung..."), false);
+    N2 = separator(Datei1, "N2");
+    Beenden1 = action(Datei1, "Beenden1", QStringLiteral("&Beenden"));
+    Einstellungen1 = menu(bar, "Einstellungen1", QStringLiteral("&Einstellungen"));
+    Abfrage1 = action(Einstellungen1, "Abfrage1", QStringLiteral("&Abfrage..."));
+    Info1 = action(Einstellungen1, "Info1", QStringLiteral("&Info..."), false);
+    Start1 = menu(bar, "Start1", QStringLiteral("&Start"));
+    Betrachten1 = action(Start1, "Betrachten1", QStringLiteral("&Betrachten"), false);
+    // The action toggles its own check mark; that is all the command does.
+    Betrachten1->setCheckable(true);
+    N3 = separator(Start1, "N3");
+    Vokabeln1 = action(Start1, "Vokabeln1", QStringLiteral("&Vokabeln abfragen..."), false);
+    Erfolg1 = menu(bar, "Erfolg1", QStringLiteral("&Lexikon"));
+    Benutzen1 = action(Erfolg1, "Benutzen1", QStringLiteral("&Benutzen..."), false);
+
+    OpenDialog1 = std::make_unique<TFileDialog>(TFileDialog::Kind::Open, this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    // From the bottom up: status bar, Go panel, status text, remark; word and meanings fill
+    // the rest.
+    StatusBar1 = new TStatusBar({50, 150}, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+
+    QWidget *client = Client();
+    Panel1 = panel(client, "Panel1", 25);
+    SetAlign(Panel1, TAlign::Bottom);
+    btnGo = new QPushButton(QStringLiteral("&Weiter"), Panel1);
+    btnGo->setObjectName(QStringLiteral("btnGo"));
+    btnGo->setGeometry(144, 0, 75, 25);
+    btnGo->setAccessibleName(QStringLiteral("Weiter"));
+    ampel = new TShape(Panel1);
+    ampel->setObjectName(QStringLiteral("ampel"));
+    ampel->setAccessibleName(QStringLiteral("Ampel"));
+    ampel->setGeometry(520, 2, 15, 15);
+
+    memoStatus = new TMemo(client);
+    memoStatus->setObjectName(QStringLiteral("memoStatus"));
+    memoStatus->setAccessibleName(QStringLiteral("Status"));
+    memoStatus->resize(memoStatus->width(), 106);
+    SetOutputLook(memoStatus);
+    memoStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetAlign(memoStatus, TAlign::Bottom);
+
+    panelBemerkung = panel(client, "panelBemerkung", 45);
+    SetAlign(panelBemerkung, TAlign::Bottom);
+    Label2 = label(panelBemerkung, "Label2", QStringLiteral("Bemerkung:"));
+    Label2->move(0, -1);
+    edtBemerkung = new TEdit(panelBemerkung);
+    edtBemerkung->setObjectName(QStringLiteral("edtBemerkung"));
+    edtBemerkung->setGeometry(0, 17, panelBemerkung->width(), 19);
+    SetOutputLook(edtBemerkung);
+    LabelFor(Label2, edtBemerkung);
+
+    panelVokabelBedeutungen = panel(client, "panelVokabelBedeutungen", 0);
+    SetAlign(panelVokabelBedeutungen, TAlign::Client);
+    labelVokabel = label(panelVokabelBedeutungen, "labelVokabel", QStringLiteral("Vokabel:"));
+    edtVokabel = new TEdit(panelVokabelBedeutungen);
+    edtVokabel->setObjectName(QStringLiteral("edtVokabel"));
+    edtVokabel->resize(edtVokabel->width(), 21);
+    LabelFor(labelVokabel, edtVokabel);
+    labelBedeutungen = label(panelVokabelBedeutungen, "labelBedeutungen", QStringLiteral("Bedeutungen:"));
+    labelBedeutungen->setFixedHeight(13);
+    memoBedeutungen = new TMemo(panelVokabelBedeutungen);
+    memoBedeutungen->setObjectName(QStringLiteral("memoBedeutungen"));
+    memoBedeutungen->resize(memoBedeutungen->width(), 145);
+    memoBedeutungen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoBedeutungen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    LabelFor(labelBedeutungen, memoBedeutungen);
+
+    SetDefaultButton(btnGo);
+    setTabOrder(btnGo, edtVokabel);
+    setTabOrder(edtVokabel, memoBedeutungen);
+
+    ConnectHandler(panelBemerkung, &TPanel::Resize, this, &TfTrainer::panelBemerkungResize);
+    ConnectHandler(panelVokabelBedeutungen, &TPanel::Resize, this, &TfTrainer::panelVokabelBedeutungenResize);
+    // The panels were placed before their handlers were connected.
+    panelBemerkungResize();
+    panelVokabelBedeutungenResize();
+
+    ConnectHandler(Lektionsdateiffnen1, &QAction::triggered, this, &TfTrainer::Lektionsdateiffnen1Click);
+    ConnectHandler(Lektionenauswhlen1, &QAction::triggered, this, &TfTrainer::Lektionenauswhlen1Click);
+    ConnectHandler(Beenden1, &QAction::triggered, this, &TfTrainer::Beenden1Click);
+    ConnectHandler(Abfrage1, &QAction::triggered, this, &TfTrainer::Abfrage1Click);
+    ConnectHandler(Info1, &QAction::triggered, this, &TfTrainer::Info1Click);
+    ConnectHandler(Benutzen1, &QAction::triggered, this, &TfTrainer::Benutzen1Click);
+    ConnectHandler(btnGo, &QPushButton::clicked, this, &TfTrainer::btnGoClick);
+    ConnectHandler(Timer1, &QTimer::timeout, this, &TfTrainer::Timer1Timer);
+    // "&Vokabeln abfragen...", "&Einzeln...", "&Liste..." and "Drucker-&Einrichtung..."
+    // carry no action.
+
+    HandlerGuard([this] { FormCreate(); });
+}
+
+TfTrainer::~TfTrainer()
+{
+    HandlerGuard([this] { FormDestroy(); });
+}
+
+void TfTrainer::FormCreate()
+{
+    FCaller = nullptr;
+    FLessons = std::make_unique<TLessons>();
+    FVocabulary = std::make_unique<TVocabulary>();
+    Randomize();
+    // Reads no quiz setting, so it is safe before the settings dialog exists.
+    InitQuiz(false);
+}
+
+void TfTrainer::FormDestroy()
+{
+    Timer1->stop();
+    // The quiz lesson shares its entries with the lesson set; an entry goes with the last
+    // of the two that holds it.
+    FVocabulary.reset();
+    FLessons.reset();
+}
+
+void TfTrainer::FormShow()
+{
+    if (ParamCount() < 1)
+        return;
+    const std::filesystem::path arg = ParamStr(1);
+    std::error_code ec;
+    if (arg.empty() || !std::filesystem::is_regular_file(arg, ec))
+        return;
+    FFileName = arg;
+    ReadLessonFile();
+    if (fChoose2)
+        fChoose2->ShowTopmost();
+}
+
+void TfTrainer::FormClose()
+{
+    FEngine.ShowSummary();
+    ShowCaller();
+}
+
+void TfTrainer::Beenden1Click()
+{
+    close();
+}
+
+void TfTrainer::Lektionsdateiffnen1Click()
+{
+    if (!OpenDialog1->Execute())
+        return;
+    FFileName = OpenDialog1->FileName;
+    ReadLessonFile();
+}
+
+void TfTrainer::ReadLessonFile()
+{
+    FLessons->LoadFromFile(FFileName);
+    Lektionenauswhlen1Click();
+    Lektionenauswhlen1->setEnabled(true);
+    Benutzen1->setEnabled(true);
+}
+
+void TfTrainer::Lektionenauswhlen1Click()
+{
+    if (Timer1->isActive()) {
+        Timer1->stop();
+        FEngine.ShowSummary();
+        InitQuiz(true);
+    }
+    if (fChoose2)
+        fChoose2->show();
+}
+
+void TfTrainer::Abfrage1Click()
+{
+    if (!fSettings)
+        return;
+    fSettings->SetTrainer(this);
+    fSettings->show();
+}
+
+void TfTrainer::Benutzen1Click()
+{
+    if (fLexikon)
+        fLexikon->show();
+}
+
+void TfTrainer::Betrachten1Click()
+{
+    Betrachten1->toggle();
+}
+
+void TfTrainer::btnGoClick()
+{
+    FEngine.btnGoClick();
+}
+
+void TfTrainer::Timer1Timer()
+{
+    FEngine.Timer1Timer();
+}
+
+void TfTrainer::Info1Click()
+{
+    FEngine.Info1Click();
+}
+
+void TfTrainer::panelBemerkungResize()
+{
+    edtBemerkung->resize(panelBemerkung->width(), edtBemerkung->height());
+}
+
+void TfTrainer::panelVokabelBedeutungenResize()
+{
+    const int w = panelVokabelBedeutungen->width();
+    const int h = panelVokabelBedeutungen->height();
+    edtVokabel->resize(w / 2 - 2, edtVokabel->height());
+    memoBedeutungen->resize(edtVokabel->width(), memoBedeutungen->height());
+    edtVokabel->move(0, edtVokabel->y());
+    labelVokabel->move(0, labelVokabel->y());
+    memoBedeutungen->move(w / 2 + 4, memoBedeutungen->y());
+    labelBedeutungen->move(memoBedeutungen->x(), labelBedeutungen->y());
+    // Negative when the panel is lower than the two: they are cut off at the top then.
+    const int t = (h - (labelBedeutungen->height() + memoBedeutungen->height() + 3)) / 2;
+    labelBedeutungen->move(labelBedeutungen->x(), t);
+    memoBedeutungen->move(memoBedeutungen->x(), t + 16);
+    labelVokabel->move(labelVokabel->x(), t);
+    edtVokabel->move(edtVokabel->x(), t + 16);
+}
+
+// --- QuizWindow
+
+const TVocabulary &TfTrainer::quizLesson() const
+{
+    return *FVocabulary;
+}
+
+void TfTrainer::setGoCaption(const std::string &caption)
+{
+    const QString text = W1252ToQString(caption);
+    btnGo->setText(text);
+    btnGo->setAccessibleName(StripAccel(text));
+}
+
+void TfTrainer::setGoEnabled(bool enabled)
+{
+    btnGo->setEnabled(enabled);
+}
+
+bool TfTrainer::statusEmpty() const
+{
+    return memoStatus->document()->isEmpty();
+}
+
+void TfTrainer::setStatusText(const std::string &text)
+{
+    memoStatus->SetText(text);
+}
+
+void TfTrainer::appendStatusLine(const std::string &line)
+{
+    memoStatus->AddLine(line);
+}
+
+void TfTrainer::setWordText(const std::string &text)
+{
+    edtVokabel->SetText(text);
+}
+
+std::string TfTrainer::wordText() const
+{
+    return edtVokabel->Text();
+}
+
+void TfTrainer::setWordReadOnly(bool readOnly)
+{
+    edtVokabel->setReadOnly(readOnly);
+}
+
+void TfTrainer::focusWord()
+{
+    edtVokabel->setFocus();
+}
+
+void TfTrainer::setMeaningLines(const std::vector<std::string> &lines)
+{
+    memoBedeutungen->SetLines(lines);
+}
+
+void TfTrainer::clearMeanings()
+{
+    memoBedeutungen->SetText({});
+}
+
+int TfTrainer::meaningLineCount() const
+{
+    return memoBedeutungen->LineCount();
+}
+
+std::string TfTrainer::meaningLine(int index) const
+{
+    return memoBedeutungen->Line(index);
+}
+
+void TfTrainer::deleteMeaningLine(int index)
+{
+    memoBedeutungen->DeleteLine(index);
+}
+
+void TfTrainer::setMeaningsReadOnly(bool readOnly)
+{
+    memoBedeutungen->setReadOnly(readOnly);
+}
+
+void TfTrainer::focusMeanings()
+{
+    memoBedeutungen->setFocus();
+}
+
+void TfTrainer::setRemarkText(const std::string &text)
+{
+    edtBemerkung->SetText(text);
+}
+
+void TfTrainer::setLight(LightColour colour)
+{
+    ampel->SetBrushColor(QColor(colour.red, colour.green, colour.blue));
+}
+
+void TfTrainer::setQuizMenuEnabled(bool enabled)
+{
+    Betrachten1->setEnabled(enabled);
+    Vokabeln1->setEnabled(enabled);
+    Info1->setEnabled(enabled);
+}
+
+bool TfTrainer::viewMode() const
+{
+    return Betrachten1->isChecked();
+}
+
+void TfTrainer::setTitle(const std::string &title)
+{
+    setWindowTitle(W1252ToQString(title));
+}
+
+void TfTrainer::setPanelText(int panel, const std::string &text)
+{
+    StatusBar1->SetPanelText(panel, text);
+}
+
+void TfTrainer::startClock()
+{
+    Timer1->start();
+}
+
+void TfTrainer::stopClock()
+{
+    Timer1->stop();
+}
+
+bool TfTrainer::clockRunning() const
+{
+    return Timer1->isActive();
+}
+
+void TfTrainer::showInformation(const std::string &text)
+{
+    ShowInformation(this, W1252ToQString(text).toStdString());
+}
+
+// The quiz settings as the settings dialog holds them now; its defaults while it does not
+// exist yet.
+int TfTrainer::directionSetting() const
+{
+    return fSettings ? fSettings->Richtung() : 2;
+}
+
+int TfTrainer::orderSetting() const
+{
+    return fSettings ? fSettings->Reihenfolge() : 0;
+}
+
+bool TfTrainer::repeatWrongSetting() const
+{
+    return fSettings ? fSettings->Fehler() : true;
+}
+
+bool TfTrainer::remarkAtOnceSetting() const
+{
+    return fSettings ? fSettings->Bemerkung() : true;
+}

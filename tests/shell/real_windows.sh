@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The windows on a real X server (Xvfb) under a real window manager (openbox), as on a
+# desktop: runs the real-window tests, then the program itself with a lesson file argument
+# named "-reverse", and checks the main window's outer size and place from outside, by the
+# frame the window manager drew.
+# Usage: real_windows.sh path/to/shell_window_tests path/to/Merkwerk
+set -euo pipefail
+
+tests=$1
+exe=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/prog" "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache"
+cp "$exe" "$tmp/prog/Merkwerk"
+export HOME=$tmp/home XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
+export XDG_RUNTIME_DIR=$tmp/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$tests" "$tmp/prog/Merkwerk" <<'INNER'
+set -u
+fail() { echo "real_windows: $*" >&2; exit 1; }
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm 2>/dev/null' EXIT
+for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+
+"$1" || fail "real-window tests failed"
+
+"$2" -reverse &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Merkwerk$' | head -n 1)
+[ -n "$wid" ] || fail "no window titled Merkwerk within 20 s"
+# Outer geometry: the inside as X knows it plus the frame the window manager reports.
+outer() {
+    info=$(xwininfo -id "$wid")
+    X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+    WIDTH=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+    HEIGHT=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+    ext=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r l r t b <<<"$ext"
+    echo "$((X - l)) $((Y - t)) $((WIDTH + l + r)) $((HEIGHT + t + b))"
+}
+want="$(( (1024 - 546) / 2 )) $(( (768 - 375) / 2 )) 546 375"
+got=""
+for _ in $(seq 1 50); do
+    got=$(outer 2>/dev/null || true)
+    [ "$got" = "$want" ] && break
+    sleep 0.1
+done
+[ "$got" = "$want" ] || { kill "$pid"; fail "main window at x y w h '$got', want '$want'"; }
+echo "real_windows: main window with -reverse as its argument: outer $got"
+
+xdotool windowactivate --sync "$wid"
+xdotool key alt+d
+sleep 0.3
+xdotool key b
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "still running 20 s after Beenden"; }
+wait "$pid" || fail "exit status $?"
+echo "real_windows: ended with status 0"
+INNER
