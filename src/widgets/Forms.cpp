@@ -10,9 +10,20 @@
 #include <QTimer>
 #include <QWindow>
 
-TForm::TForm() : QMainWindow(nullptr), FClient(new QWidget(this))
+TForm::TForm() : QMainWindow(nullptr), FClient(new QWidget(this)), FFrameTimer(new QTimer(this))
 {
     setCentralWidget(FClient);
+    FFrameTimer->setObjectName(QStringLiteral("frameTimer"));
+    FFrameTimer->setInterval(50);
+    connect(FFrameTimer, &QTimer::timeout, this, [this] {
+        SettleFrame();
+        if (++FFrameChecks >= 60) {
+            FFrameTimer->stop();
+            // Not fitted yet (shown maximised, say): the next move or resize does it.
+            if (!FFitMargins.isNull())
+                FFitPending = false;
+        }
+    });
 }
 
 void TForm::SetOuterSize(int width, int height)
@@ -154,6 +165,10 @@ void TForm::showEvent(QShowEvent *event)
         FFitPending = true;
         if (!Stretched())
             FitToFrame();
+        // Some window managers frame the window after its first exposure, and Qt hears of
+        // the frame without an event: ask again for a while.
+        FFrameChecks = 0;
+        FFrameTimer->start();
     }
     FShownBefore = true;
     if (FBelow) {
@@ -171,10 +186,15 @@ bool TForm::Stretched() const
 
 void TForm::SettleFrame()
 {
-    if (FFitPending && isVisible() && !Stretched() && !FrameMargins().isNull()) {
-        FFitPending = false;
-        FitToFrame();
-    }
+    if (!FFitPending || !isVisible() || Stretched())
+        return;
+    // Fitted again whenever the frame turns out other than the last fit assumed: a window
+    // manager may report a frame in steps. The user's own resizing leaves the frame alone.
+    const QMargins m = FrameMargins();
+    if (m.isNull() || m == FFitMargins)
+        return;
+    FFitMargins = m;
+    FitToFrame();
 }
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)

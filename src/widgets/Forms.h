@@ -8,6 +8,7 @@
 #include <vector>
 
 class QPushButton;
+class QTimer;
 
 class TForm : public QMainWindow {
     Q_OBJECT
@@ -97,7 +98,10 @@ private:
     bool FCentre = false;
     bool FShownBefore = false;
     QObject *FWatched = nullptr; // the native window whose exposure is watched
-    bool FFitPending = false;    // shown, but the window manager's frame not yet known
+    QTimer *FFrameTimer;         // asks for the frame for three seconds after the first show
+    int FFrameChecks = 0;
+    QMargins FFitMargins;     // the frame the last fit reckoned with
+    bool FFitPending = false; // shown, and the window manager's frame not yet settled
 };
 
 // One of the large windows the main window leads to. When it closes it shows FCaller
