@@ -446,7 +446,10 @@ void TVocabulary::Append(const TVocabulary &other)
     // Both taken before anything changes, so that appending a lesson to itself is sound.
     const std::size_t n = other.FItems.size();
     const std::string otherName = other.FName;
-    FItems.reserve(FItems.size() + n);
+    // Grown geometrically: a quiz lesson is built by appending lesson after lesson, and an
+    // exact reserve each time would copy the whole list again for every lesson.
+    if (FItems.capacity() < FItems.size() + n)
+        FItems.reserve(std::max(FItems.size() + n, 2 * FItems.capacity()));
     for (std::size_t i = 0; i < n; ++i)
         FItems.push_back(other.FItems[i]);
     if (!FName.empty())

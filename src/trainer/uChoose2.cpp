@@ -95,7 +95,10 @@ void TfChoose2::FormShow()
 
 void TfChoose2::FormClose()
 {
+    // The choice goes with its indices, so that the two never differ in length; the next
+    // showing starts with an empty choice anyway.
     FIndices.clear();
+    listLessons->Clear();
 }
 
 void TfChoose2::SpeedButton2Click()

@@ -162,6 +162,9 @@ TEST_F(Choose2Test, EveryShowingStartsAfresh)
     add(1);
     fChoose2->close();
     EXPECT_TRUE(fTrainer->isEnabled());
+    // The choice goes with its indices: the two lists never differ in length.
+    EXPECT_TRUE(chosen().empty());
+    EXPECT_TRUE(fChoose2->FIndices.empty());
     EXPECT_EQ(quizWords(), std::vector<std::string>{"eins"});
     EXPECT_TRUE(fTrainer->FReady());
 
