@@ -20,8 +20,8 @@ namespace {
 const std::map<QString, Qt::Key> &keys()
 {
     static const std::map<QString, Qt::Key> k{
-        {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape}, {"Tab", Qt::Key_Tab},
-        {"Backtab", Qt::Key_Backtab}, {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down},
+        {"Enter", Qt::Key_Return},    {"Esc", Qt::Key_Escape}, {"Tab", Qt::Key_Tab},
+        {"Backtab", Qt::Key_Backtab}, {"Up", Qt::Key_Up},      {"Down", Qt::Key_Down},
     };
     return k;
 }
@@ -29,16 +29,26 @@ const std::map<QString, Qt::Key> &keys()
 const char *kindName(MonkeyStep::Kind kind)
 {
     switch (kind) {
-    case MonkeyStep::Kind::Trigger: return "trigger";
-    case MonkeyStep::Kind::Click: return "click";
-    case MonkeyStep::Kind::Type: return "type";
-    case MonkeyStep::Kind::Paste: return "paste";
-    case MonkeyStep::Kind::Key: return "key";
-    case MonkeyStep::Kind::Select: return "select";
-    case MonkeyStep::Kind::DoubleClick: return "dblclick";
-    case MonkeyStep::Kind::Close: return "close";
-    case MonkeyStep::Kind::Tick: return "tick";
-    case MonkeyStep::Kind::Restart: return "restart";
+    case MonkeyStep::Kind::Trigger:
+        return "trigger";
+    case MonkeyStep::Kind::Click:
+        return "click";
+    case MonkeyStep::Kind::Type:
+        return "type";
+    case MonkeyStep::Kind::Paste:
+        return "paste";
+    case MonkeyStep::Kind::Key:
+        return "key";
+    case MonkeyStep::Kind::Select:
+        return "select";
+    case MonkeyStep::Kind::DoubleClick:
+        return "dblclick";
+    case MonkeyStep::Kind::Close:
+        return "close";
+    case MonkeyStep::Kind::Tick:
+        return "tick";
+    case MonkeyStep::Kind::Restart:
+        return "restart";
     }
     return "?";
 }
@@ -118,9 +128,10 @@ QString unescape(const QString &s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] == QLatin1Char('\\') && i + 1 < s.size()) {
             const QChar c = s[++i];
-            out += c == QLatin1Char('t') ? QChar('\t') : c == QLatin1Char('n') ? QChar('\n')
-                   : c == QLatin1Char('r')                                     ? QChar('\r')
-                                                                               : c;
+            out += c == QLatin1Char('t')   ? QChar('\t')
+                   : c == QLatin1Char('n') ? QChar('\n')
+                   : c == QLatin1Char('r') ? QChar('\r')
+                                           : c;
         } else {
             out += s[i];
         }
@@ -148,8 +159,8 @@ QString MonkeyStep::ToString() const
     QStringList answerList;
     for (int a : answers)
         answerList << QString::number(a);
-    return QStringList{QString::fromLatin1(kindName(kind)), window, target, QString::number(number),
-                       answerList.join(QLatin1Char(',')), escape(text)}
+    return QStringList{QString::fromLatin1(kindName(kind)), window,      target, QString::number(number),
+                       answerList.join(QLatin1Char(',')),   escape(text)}
         .join(QLatin1Char('\t'));
 }
 
@@ -369,7 +380,8 @@ Monkey::Run Monkey::Record(std::uint32_t seed, int count)
     start();
     for (int i = 0; i < count && run.failure.empty(); ++i) {
         const auto candidates = Candidates();
-        MonkeyStep step = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(FRandom)];
+        MonkeyStep step =
+            candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(FRandom)];
         if (step.kind == MonkeyStep::Kind::Type)
             step.text = texts[std::uniform_int_distribution<qsizetype>(0, texts.size() - 1)(FRandom)];
         if (step.kind == MonkeyStep::Kind::Paste)
@@ -377,7 +389,8 @@ Monkey::Run Monkey::Record(std::uint32_t seed, int count)
         dialogs.random = &FRandom;
         dialogs.answers = &step.answers;
         dialogs.errorBoxes.clear();
-        Perform(step);
+        if (Perform(step))
+            ++run.acted[QString::fromLatin1(kindName(step.kind))];
         QCoreApplication::sendPostedEvents();
         dialogs.random = nullptr;
         dialogs.answers = nullptr;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,10 +43,10 @@ public:
     ~MonkeyDialogs() override;
 
     std::vector<std::filesystem::path> files; // what a file dialog may answer
-    std::mt19937 *random = nullptr;            // recording when set
-    std::vector<int> *answers = nullptr;       // the step's answers
-    std::size_t next = 0;                      // replaying: next answer to use
-    std::vector<QString> errorBoxes;           // texts of the error boxes of the step
+    std::mt19937 *random = nullptr;           // recording when set
+    std::vector<int> *answers = nullptr;      // the step's answers
+    std::size_t next = 0;                     // replaying: next answer to use
+    std::vector<QString> errorBoxes;          // texts of the error boxes of the step
 
     int MessageBox(QWidget *parent, const TMessageBoxSetup &box) override;
     std::optional<std::filesystem::path> FileDialog(QWidget *parent, const TFileDialogSetup &dialog) override;
@@ -73,6 +74,7 @@ public:
     struct Run {
         std::vector<MonkeyStep> steps;
         std::string failure;
+        std::map<QString, int> acted; // per kind of step: how many found their target
     };
     Run Record(std::uint32_t seed, int count);
     // Replays steps from a fresh start; the failure text or empty.

@@ -5,15 +5,15 @@
 //   MERKWERK_MONKEY_SEED=random MERKWERK_MONKEY_STEPS=20000 program_tests   a longer run
 //   MERKWERK_MONKEY_REPLAY=monkey-failure-7.steps program_tests             replays one
 
-#include "../platform/TempDir.h"
 #include "Monkey.h"
+#include "../platform/TempDir.h"
 
-#include "platform/AppPaths.h"
-#include "platform/Random.h"
-#include "shell/Program.h"
 #include "editor/uEditor.h"
 #include "lessons/Lessons.h"
+#include "platform/AppPaths.h"
+#include "platform/Random.h"
 #include "platform/Win1252.h"
+#include "shell/Program.h"
 #include "shell/uMainForm.h"
 #include "trainer/uChoose2.h"
 #include "trainer/uTrainer.h"
@@ -22,8 +22,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -58,9 +58,9 @@ const std::string kBroken = "Eins\r\na^b^\r\n\r\n\r\nZwei\r\n";
 // breaks off while it is read, and a settings file or registry that cannot be written.
 bool expectedError(const QString &text)
 {
-    for (const char *known : {"kann nicht geöffnet werden", "kann nicht erstellt werden",
-                              "kann nicht geschrieben werden", "Konnte Daten für",
-                              "Der Index der Liste überschreitet das Maximum (0)"})
+    for (const char *known :
+         {"kann nicht geöffnet werden", "kann nicht erstellt werden", "kann nicht geschrieben werden",
+          "Konnte Daten für", "Der Index der Liste überschreitet das Maximum (0)"})
         if (text.contains(QString::fromUtf8(known)))
             return true;
     return false;
@@ -76,7 +76,8 @@ std::vector<std::string> rows(QWidget *window, const char *list)
 {
     std::vector<std::string> out;
     for (auto *view : window->findChildren<QAbstractItemView *>()) {
-        if (view->objectName() != list && (!view->parentWidget() || view->parentWidget()->objectName() != list))
+        if (view->objectName() != list &&
+            (!view->parentWidget() || view->parentWidget()->objectName() != list))
             continue;
         for (int r = 0; r < view->model()->rowCount(); ++r)
             out.push_back(QStringToW1252(view->model()->index(r, 0).data().toString()));
@@ -111,7 +112,8 @@ Light lightOf(const TfTrainer &trainer)
     const QColor c = trainer.ampel->BrushColor();
     if (c.red() > 200 && c.green() > 200 && c.blue() < 100)
         return Light::Yellow;
-    if ((c.green() > 100 && c.red() < 100 && c.blue() < 100) || (c.red() > 100 && c.green() < 100 && c.blue() < 100))
+    if ((c.green() > 100 && c.red() < 100 && c.blue() < 100) ||
+        (c.red() > 100 && c.green() < 100 && c.blue() < 100))
         return Light::Judged;
     return Light::Other;
 }
@@ -149,8 +151,8 @@ public:
 
     std::vector<fs::path> Files() const
     {
-        return {dir.path() / "lessons.lek",  dir.path() / "single.lek",      dir.path() / "new.lek",
-                dir.path() / "broken.lek",   dir.path() / "readonly.lek",    dir.path() / "folder.lek",
+        return {dir.path() / "lessons.lek",         dir.path() / "single.lek",   dir.path() / "new.lek",
+                dir.path() / "broken.lek",          dir.path() / "readonly.lek", dir.path() / "folder.lek",
                 dir.path() / "missing" / "gone.lek"};
     }
 
@@ -168,13 +170,13 @@ class MonkeyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        monkey.texts = {QStringLiteral("Haus"), QStringLiteral("^"), QStringLiteral("a^b"),
-                        QStringLiteral("Straße"), QStringLiteral("äöü ÄÖÜ"), QStringLiteral("€"),
-                        QStringLiteral("  Blanks  "), QStringLiteral("dog"), QStringLiteral("日本"),
-                        QStringLiteral("😀"), QStringLiteral(" "), QStringLiteral("Tiere")};
+        monkey.texts = {QStringLiteral("Haus"),       QStringLiteral("^"),       QStringLiteral("a^b"),
+                        QStringLiteral("Straße"),     QStringLiteral("äöü ÄÖÜ"), QStringLiteral("€"),
+                        QStringLiteral("  Blanks  "), QStringLiteral("dog"),     QStringLiteral("日本"),
+                        QStringLiteral("😀"),          QStringLiteral(" "),       QStringLiteral("Tiere")};
         monkey.pastes = {QStringLiteral("eins\r\nzwei"), QStringLiteral("a\nb^c\n"),
-                         QStringLiteral("^^^"), QStringLiteral("Grüße\tTab"),
-                         QStringLiteral("\n"), QStringLiteral("street")};
+                         QStringLiteral("^^^"),          QStringLiteral("Grüße\tTab"),
+                         QStringLiteral("\n"),           QStringLiteral("street")};
         monkey.start = [this] {
             world = std::make_unique<World>(withArgument);
             monkey.dialogs.files = world->Files();
@@ -195,14 +197,10 @@ protected:
             world.reset();
         };
         monkey.checks = {
-            [this] { return errorBoxesExpected(); },
-            [] { return oneLargeWindow(); },
-            [] { return noWindowLeftDisabled(); },
-            [] { return selectionInStep(); },
-            [] { return editorListInStep(); },
-            [] { return lessonsClean(); },
-            [this] { return quizCounts(); },
-            [this] { return savedFilesLoadAgain(); },
+            [this] { return errorBoxesExpected(); }, [] { return oneLargeWindow(); },
+            [] { return noWindowLeftDisabled(); },   [] { return selectionInStep(); },
+            [] { return editorListInStep(); },       [] { return lessonsClean(); },
+            [this] { return quizCounts(); },         [this] { return savedFilesLoadAgain(); },
         };
     }
 
@@ -260,14 +258,16 @@ protected:
             const auto &lessons = fEditor->Lessons()->GetItems();
             const int index = fEditor->LessonIndex();
             if (index < 0 || index >= static_cast<int>(lessons.size()))
-                return "the editor has lesson " + std::to_string(index) + " of " + std::to_string(lessons.size()) + " selected";
+                return "the editor has lesson " + std::to_string(index) + " of " +
+                       std::to_string(lessons.size()) + " selected";
             words = lessons[static_cast<std::size_t>(index)]->GetWordList();
         }
         if (rows(fEditor, "listVokabel") != words)
             return "listVokabel does not show the selected lesson's words";
         const QString count = QStringLiteral("Anzahl: %1").arg(words.size());
         if (fEditor->labelAnzahl->text() != count)
-            return "labelAnzahl reads \"" + fEditor->labelAnzahl->text().toStdString() + "\", not \"" + count.toStdString() + "\"";
+            return "labelAnzahl reads \"" + fEditor->labelAnzahl->text().toStdString() + "\", not \"" +
+                   count.toStdString() + "\"";
         return {};
     }
 
@@ -284,8 +284,8 @@ protected:
     }
 
     // Right and wrong add up to the answers judged since the quiz was last set up (each judged
-    // answer turns the light from yellow to green or red; setting up resets the counts); the queue of a ready quiz names
-    // entries of the quiz lesson.
+    // answer turns the light from yellow to green or red; setting up resets the counts); the queue of a ready
+    // quiz names entries of the quiz lesson.
     std::string quizCounts()
     {
         const QuizEngine &quiz = fTrainer->Engine();
@@ -298,7 +298,8 @@ protected:
         light = now;
         lastCounted = counted;
         if (counted != judged)
-            return "right + wrong is " + std::to_string(counted) + ", answers judged " + std::to_string(judged);
+            return "right + wrong is " + std::to_string(counted) + ", answers judged " +
+                   std::to_string(judged);
         // A queue is used only while a quiz is ready; without one it keeps what it held.
         const int entries = static_cast<int>(fTrainer->FVocabulary->GetItems().size());
         for (int q : quiz.ready() ? quiz.queue() : std::deque<int>())
@@ -328,7 +329,8 @@ protected:
                 continue;
             files[path] = bytes;
             if (std::find(texts.begin(), texts.end(), bytes) == texts.end())
-                return path.filename().string() + " changed but holds neither the document nor one of its lessons";
+                return path.filename().string() +
+                       " changed but holds neither the document nor one of its lessons";
             // What was written reads back to the same bytes, as a lesson file or a single lesson.
             TLessons again;
             TVocabulary single;
@@ -352,7 +354,10 @@ protected:
         withArgument = seed % 2 == 1;
         const Monkey::Run run = monkey.Record(seed, steps);
         std::cout << "monkey seed " << seed << ": " << run.steps.size() << " steps"
-                  << (run.failure.empty() ? "" : ", failed") << std::endl;
+                  << (run.failure.empty() ? "" : ", failed") << " (";
+        for (const auto &[kind, count] : run.acted)
+            std::cout << ' ' << kind.toStdString() << ' ' << count;
+        std::cout << " )" << std::endl;
         if (run.failure.empty())
             return;
         const auto shortest = monkey.Shrink(run.steps);
@@ -366,8 +371,8 @@ protected:
             text << s.ToString() << '\n';
             listing += s.ToString() + '\n';
         }
-        ADD_FAILURE() << "seed " << seed << " failed after " << run.steps.size()
-                      << " steps: " << run.failure << "\nshrunk to " << shortest.size()
+        ADD_FAILURE() << "seed " << seed << " failed after " << run.steps.size() << " steps: " << run.failure
+                      << "\nshrunk to " << shortest.size()
                       << " steps (replay: MERKWERK_MONKEY_REPLAY=" << file << "):\n"
                       << listing.toStdString() << "which fails with: " << monkey.Replay(shortest);
     }
@@ -388,7 +393,7 @@ TEST_F(MonkeyTest, FixedSeeds)
 {
     if (std::getenv("MERKWERK_MONKEY_SEED") || std::getenv("MERKWERK_MONKEY_REPLAY"))
         GTEST_SKIP() << "a chosen seed or replay runs instead";
-    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
         RunSeed(seed, 600);
 }
 
@@ -411,9 +416,10 @@ TEST_F(MonkeyTest, ChosenSeedOrReplay)
     const char *chosen = std::getenv("MERKWERK_MONKEY_SEED");
     if (!chosen)
         GTEST_SKIP() << "set MERKWERK_MONKEY_SEED (a number or \"random\")";
-    const std::uint32_t seed = std::string(chosen) == "random"
-                                   ? static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())
-                                   : static_cast<std::uint32_t>(std::stoul(chosen));
+    const std::uint32_t seed =
+        std::string(chosen) == "random"
+            ? static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+            : static_cast<std::uint32_t>(std::stoul(chosen));
     const char *count = std::getenv("MERKWERK_MONKEY_STEPS");
     std::cout << "monkey seed " << seed << '\n';
     RunSeed(seed, count ? std::stoi(count) : 5000);
