@@ -81,23 +81,6 @@ void Walk(TRegistry &reg)
         reg.CloseKey(key);
 }
 
-void DeleteTree(TRegistry &reg, HKEY parent, const std::string &name)
-{
-    if (const auto key = reg.OpenKey(parent, name, RegAccess::AllAccess)) {
-        if (const auto info = reg.QueryInfoKey(*key)) {
-            std::vector<std::string> names;
-            for (std::uint32_t i = 0; i < info->subKeys; ++i) {
-                if (auto sub = reg.EnumKey(*key, i, info->maxSubKeyLen + 1))
-                    names.push_back(std::move(*sub));
-            }
-            for (const auto &sub : names)
-                DeleteTree(reg, *key, sub);
-        }
-        reg.CloseKey(*key);
-    }
-    reg.DeleteKey(parent, name);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -141,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             reg.CloseKey(*key);
         }
         Walk(reg);
-        DeleteTree(reg, HKEY_CLASSES_ROOT, ".lek");
-        DeleteTree(reg, HKEY_CLASSES_ROOT, "lek_file");
+        DeleteKeyTree(reg, HKEY_CLASSES_ROOT, ".lek");
+        DeleteKeyTree(reg, HKEY_CLASSES_ROOT, "lek_file");
         Check(!reg.OpenKey(HKEY_CLASSES_ROOT, ".lek", RegAccess::Read));
         Check(!reg.OpenKey(HKEY_CLASSES_ROOT, "lek_file", RegAccess::Read));
     }

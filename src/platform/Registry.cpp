@@ -547,3 +547,20 @@ bool TRegistry::DeleteKey(HKEY parent, const std::string &subKey)
     std::erase_if(owner->children, [victim](const std::unique_ptr<Node> &c) { return c.get() == victim; });
     return save();
 }
+
+void DeleteKeyTree(TRegistry &reg, HKEY parent, const std::string &subKey)
+{
+    if (const auto key = reg.OpenKey(parent, subKey, RegAccess::AllAccess)) {
+        if (const auto info = reg.QueryInfoKey(*key)) {
+            std::vector<std::string> names;
+            for (std::uint32_t i = 0; i < info->subKeys; ++i) {
+                if (auto sub = reg.EnumKey(*key, i, info->maxSubKeyLen + 1))
+                    names.push_back(std::move(*sub));
+            }
+            for (const auto &sub : names)
+                DeleteKeyTree(reg, *key, sub);
+        }
+        reg.CloseKey(*key);
+    }
+    reg.DeleteKey(parent, subKey);
+}

@@ -83,3 +83,7 @@ private:
     std::map<HKEY, Handle> FHandles;
     HKEY FNextHandle = 1;
 };
+
+// Deletes subKey below parent with everything below it, deepest keys first, as the registration
+// removes its keys. Whatever fails is passed over.
+void DeleteKeyTree(TRegistry &reg, HKEY parent, const std::string &subKey);

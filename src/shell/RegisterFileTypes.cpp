@@ -9,29 +9,6 @@ ERegistryException::ERegistryException(const std::string &valueName)
     : Exception("Konnte Daten für '" + valueName + "' nicht setzen")
 {}
 
-namespace {
-
-// Opens the key, removes its subkeys the same way, closes it, and deletes it from its parent.
-// Whatever fails is passed over.
-void deleteTree(TRegistry &reg, HKEY parent, const std::string &name)
-{
-    if (const auto key = reg.OpenKey(parent, name, RegAccess::AllAccess)) {
-        if (const auto info = reg.QueryInfoKey(*key)) {
-            std::vector<std::string> names;
-            for (std::uint32_t i = 0; i < info->subKeys; ++i) {
-                if (auto sub = reg.EnumKey(*key, i, info->maxSubKeyLen + 1))
-                    names.push_back(std::move(*sub));
-            }
-            for (const auto &sub : names)
-                deleteTree(reg, *key, sub);
-        }
-        reg.CloseKey(*key);
-    }
-    reg.DeleteKey(parent, name);
-}
-
-} // namespace
-
 void RegisterFileType(const std::string &path)
 {
     const std::vector<std::pair<std::string, std::string>> steps = {
@@ -59,8 +36,8 @@ void UnregisterFileType()
 {
     {
         TRegistry reg;
-        deleteTree(reg, HKEY_CLASSES_ROOT, ".lek");
-        deleteTree(reg, HKEY_CLASSES_ROOT, "lek_file");
+        DeleteKeyTree(reg, HKEY_CLASSES_ROOT, ".lek");
+        DeleteKeyTree(reg, HKEY_CLASSES_ROOT, "lek_file");
     }
     MirrorLekBinding();
 }
