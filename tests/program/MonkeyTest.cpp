@@ -7,6 +7,7 @@
 
 #include "Monkey.h"
 #include "../platform/TempDir.h"
+#include "LayoutCheck.h"
 
 #include "editor/uEditor.h"
 #include "lessons/Lessons.h"
@@ -180,6 +181,7 @@ protected:
         monkey.start = [this] {
             world = std::make_unique<World>(withArgument);
             monkey.dialogs.files = world->Files();
+            UseApplicationFont(DesktopFont()); // the windows as a desktop shows them
             CreateForms();
             RandSeed = 20261216;
             fMainForm->show();
@@ -194,6 +196,7 @@ protected:
         };
         monkey.stop = [this] {
             DestroyForms();
+            UseApplicationFont(DesignPixelsFont());
             world.reset();
         };
         monkey.checks = {
@@ -202,6 +205,8 @@ protected:
             [] { return editorListInStep(); },       [] { return lessonsClean(); },
             [this] { return quizCounts(); },         [this] { return savedFilesLoadAgain(); },
         };
+        // Every text whole, no control over another, in every window the step left visible.
+        monkey.checks.push_back([] { return LayoutProblemsOfVisibleWindows(); });
     }
 
     std::string errorBoxesExpected() const

@@ -24,7 +24,7 @@ unset QT_QPA_PLATFORM
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../shell/lsan.supp"
 
-xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -s "$here" "$tmp/prog/Merkwerk" "$lessons" "$shots" <<'INNER' 2> >(grep -v 'Failed to set fd limit' >&2)
+xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -s "$here" "$tmp/prog/Merkwerk" "$lessons" "$shots" <<'INNER' 2> >(grep -v 'Failed to set fd limit' >&2)
 set -u
 openbox --sm-disable >/dev/null 2>&1 &
 for _ in $(seq 1 100); do
