@@ -80,10 +80,9 @@ void TForm::SetDialogFrame()
 {
     FDialogFrame = true;
     Qt::WindowFlags flags = windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowType_Mask);
-    // A utility window: window managers such as openbox read the button hints of a dialog
-    // only as far as its functions go and still draw minimise and maximise boxes; a utility
-    // window gets the close box alone.
-    flags |= Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // Only the close box: the fixed size takes the maximise box away, and the button hints
+    // reach the window manager as Motif hints that offer neither minimising nor maximising.
+    flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
              Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
     setFixedSize(size());
@@ -104,7 +103,7 @@ void TForm::DisableWhileShown(QWidget *below)
     FBelow = below;
     // A dialog of the window below: the window manager keeps it above that window and
     // gives it no taskbar entry.
-    if (below && (windowFlags() & Qt::WindowType_Mask) == Qt::Window) {
+    if (below && (windowFlags() & Qt::WindowType_Mask) != Qt::Dialog) {
         const Qt::WindowFlags flags = windowFlags();
         setWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Dialog);
     }

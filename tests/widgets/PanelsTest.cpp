@@ -137,8 +137,6 @@ TEST(Panels, ClientSizeAndFixedDialogFrame)
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    // A utility window: openbox draws a close box only, no minimise or maximise box.
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
 
     // Below a menu bar the client area is what is left of the window.
     TForm withMenu;
