@@ -184,11 +184,11 @@ TEST_P(WindowLayout, EveryWindowInEveryStateShowsItsTextsWholeAndNothingOverlaps
     Check("main window again");
 }
 
-// The default fonts of a fresh machine (Qt's own, and the 9 points Qt takes on an X desktop
-// without settings), and a desktop's larger fonts. CTest runs these once more with the whole
-// screen scaled by two (QT_SCALE_FACTOR=2).
+// The default font of a fresh machine (Qt's "Sans Serif" at 9 points, as on an X desktop
+// without settings), the designed size in that face, and a desktop's larger fonts. CTest
+// runs these once more with the whole screen scaled by two (QT_SCALE_FACTOR=2).
 INSTANTIATE_TEST_SUITE_P(Fonts, WindowLayout,
-                         ::testing::Values(FontCase{"desktop", 0}, FontCase{"9pt", 9}, FontCase{"11pt", 11},
+                         ::testing::Values(FontCase{"desktop", 0}, FontCase{"8pt", 8}, FontCase{"11pt", 11},
                                            FontCase{"14pt", 14}),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -5,10 +5,12 @@
 #include "widgets/Controls.h"
 #include "widgets/Design.h"
 #include "widgets/Dialogs.h"
+#include "widgets/Forms.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,6 +115,48 @@ TEST(Design, TextsTooLongForTheirRoomAreElidedAndWholeInTheTooltip)
     EXPECT_EQ(bar->Panel(1)->text(), "1 von 2 richtig (50%)");
     EXPECT_TRUE(bar->Panel(1)->toolTip().isEmpty());
     EXPECT_EQ(LayoutProblems(&window), std::vector<std::string>{}) << "only windows are checked";
+}
+
+// The layout check finds what a user would see cut or covered: a label narrower than its
+// text (the lesson selection's "…abgefragt werde"), a count label that kept its old width,
+// a caption wider than its button, two controls over each other, a control out of its window.
+TEST(LayoutCheck, FindsCutTextsAndCoveredControls)
+{
+    TForm form;
+    form.setObjectName(QStringLiteral("fChoose2"));
+    form.setFont(sized(9));
+    auto *cut = new QLabel(QStringLiteral("Lektionen, die abgefragt werden sollen:"), form.Client());
+    cut->setObjectName(QStringLiteral("Label1"));
+    cut->setGeometry(232, 16, 120, 13);
+    auto *stale = new QLabel(QStringLiteral("Anzahl: 0"), form.Client());
+    stale->setObjectName(QStringLiteral("labelAnzahl"));
+    stale->move(24, 298);
+    stale->adjustSize();
+    stale->QLabel::setText(QStringLiteral("Anzahl: 12")); // past any sizing
+    QPushButton *narrow =
+        NewButton(form.Client(), "btnLoad", QStringLiteral("aus Datei einfügen..."), {10, 60, 60, 25});
+    QPushButton *over = NewButton(form.Client(), "btnSave", QStringLiteral("OK"), {40, 70, 75, 25});
+    QPushButton *out = NewButton(form.Client(), "btnCancel", QStringLiteral("OK"), {380, 300, 75, 25});
+    form.SetClientSize(424, 320);
+    form.show();
+    QApplication::processEvents();
+    std::string all;
+    for (const std::string &p : LayoutProblems(&form))
+        all += p + '\n';
+    for (const char *found :
+         {"Label1 \"Lektionen, die abgefragt werden sollen:\" needs", "labelAnzahl \"Anzahl: 12\" needs",
+          "btnLoad \"aus Datei einfügen...\" needs", "btnLoad and btnSave overlap", "btnCancel at"})
+        EXPECT_NE(all.find(found), std::string::npos) << found << " in:\n" << all;
+    (void)narrow;
+    (void)over;
+    (void)out;
+    // Set right, the same window is clean.
+    cut->adjustSize();
+    stale->adjustSize();
+    narrow->setGeometry(10, 20, 150, 25);
+    over->move(200, 100);
+    out->move(300, 200);
+    EXPECT_EQ(LayoutProblems(&form), std::vector<std::string>{});
 }
 
 // Qt's own texts read German: the context menu of an input, the buttons of a message box
