@@ -210,7 +210,9 @@ click(control(trainer, "push button", "Weiter"))
 wait("the second word", lambda: text_of(word) == "Katze")
 click(meanings)
 type_text("mouse")
-click(control(trainer, "push button", "Fertig"))
+key("alt+e")  # "F&ertig" by its access key, before the menu "&Einstellungen"
+if find(trainer, "menu", "Einstellungen") is not None:
+    fail("Alt+E opened the settings menu instead of pressing Fertig")
 wait("a red light", lambda: light(trainer) == "#ff0000")
 status = panels(trainer)
 say(f"wrong answer: light {light(trainer)}, panels {status}")
