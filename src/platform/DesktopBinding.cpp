@@ -143,7 +143,7 @@ bool syncFile(const fs::path &path, const std::optional<std::string> &wanted)
     }
     if (exists && current == *wanted)
         return false;
-    return CreateOwnFolders(path.parent_path()) && WriteFileAtomically(path, *wanted);
+    return CreateOwnFolders(path.parent_path()) && WriteWholeFile(path, *wanted, false);
 }
 
 // A symbolic link at link pointing at target, or no link; true when it changed.
@@ -249,7 +249,7 @@ bool syncDefaultApp(bool set)
         RemoveOwnFolders(path.parent_path());
         return true;
     }
-    if (!CreateOwnFolders(path.parent_path()) || !WriteFileAtomically(path, wanted))
+    if (!CreateOwnFolders(path.parent_path()) || !WriteWholeFile(path, wanted, false))
         return false;
     if (read == TReadResult::Missing)
         MarkAsOwn(path); // kept through our later rewrites, lost when another program rewrites it
