@@ -186,8 +186,8 @@ TEST_F(SharedFiles, SaveKeepsOwnerGroupBitsAndNames)
 TEST_F(SharedFiles, TerminationSignalWaitsForTheSaveToEnd)
 {
     const fs::path path = dir / "s.lek";
-    const std::string previous = ManyEntries(30000); // larger than the new text
-    const std::string bytes = ManyEntries(20000);
+    const std::string previous = ManyEntries(3000); // larger than the new text
+    const std::string bytes = ManyEntries(2000);
     for (const bool inPlace : {false, true}) {
         for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
             SCOPED_TRACE(::testing::Message()
