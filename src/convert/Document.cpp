@@ -247,8 +247,7 @@ void TIntake::Report(std::vector<std::string> &notes) const
 void TIntake::ThrowProblems(const std::string &file, const std::vector<std::string> &wheres) const
 {
     std::string message = file + ": " + std::to_string(FProblemCount) +
-                          (FProblemCount == 1 ? " Zeichen kann" : " Zeichen kann") +
-                          " eine Lektionsdatei (Windows-1252) nicht halten: ";
+                          " Zeichen kann eine Lektionsdatei (Windows-1252) nicht halten: ";
     for (std::size_t i = 0; i < FProblems.size(); ++i) {
         if (i > 0)
             message += "; ";

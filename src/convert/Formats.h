@@ -66,7 +66,7 @@ std::size_t ReadSome(const TSource &source, char *buffer, std::size_t size);
 
 template <class OnChunk> void ReadChunks(const TSource &source, OnChunk &&onChunk)
 {
-    constexpr std::size_t chunkSize = std::size_t(1) << 20;
+    constexpr std::size_t chunkSize = std::size_t(1) << 16;
     std::string buffer(chunkSize, '\0');
     for (;;) {
         const std::size_t n = convert_detail::ReadSome(source, buffer.data(), chunkSize);

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -94,7 +95,7 @@ public:
             const QXmlStreamReader::TokenType token = FXml.readNext();
             if (token == QXmlStreamReader::Invalid) {
                 if (FXml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !eof) {
-                    QByteArray chunk(1 << 20, Qt::Uninitialized);
+                    QByteArray chunk(1 << 16, Qt::Uninitialized);
                     const std::size_t n = convert_detail::ReadSome(FSource, chunk.data(), chunk.size());
                     if (n == 0) {
                         eof = true;
@@ -266,7 +267,7 @@ private:
             FIdentifierName = FText;
             break;
         case TTag::Identifier:
-            FIdentifiers.push_back({FIdentifierId, FIdentifierName});
+            FIdentifiers.emplace_back(FIdentifierId, FIdentifierName);
             break;
         case TTag::Text:
             if (FTranslationId == FLanguage0)
@@ -404,10 +405,11 @@ private:
              at = FContainers[static_cast<std::size_t>(at)].parent)
             names.push_back(&FContainers[static_cast<std::size_t>(at)].name);
         std::string name;
-        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        std::reverse(names.begin(), names.end()); // outermost first
+        for (const std::string *part : names) {
             if (!name.empty())
                 name += " / ";
-            name += (*it)->empty() ? std::string(unnamedLesson) : **it;
+            name += part->empty() ? std::string(unnamedLesson) : *part;
         }
         return name;
     }
