@@ -1,6 +1,8 @@
 // merkwerk-convert as a user runs it: files in a temporary folder, the command's exit status,
 // what it says on standard error, and the bytes it writes (or leaves alone).
 
+#include "convert/Convert.h"
+#include "lessons/TextFile.h"
 #include "platform/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +409,28 @@ TEST_F(ConvertTest, BadInputSaysWhereAndWritesNothing)
     Write("good.csv", "a,b\n");
     ASSERT_EQ(RunConvert(dir.path(), "--force good.csv kept.lek").status, 0);
     EXPECT_EQ(Read("kept.lek"), "good\r\na^b^\r\n");
+}
+
+TEST_F(ConvertTest, AFailedWriteLeavesTheOldOutput)
+{
+    Write("in.lek", GeneratedLessonFile(50, 3));
+    Write("out.kvtml", "alt");
+    TConvertOptions options;
+    options.input = Path("in.lek").string();
+    options.output = Path("out.kvtml").string();
+    options.force = true;
+    SetTextFileWriteLimitForTest(100); // a full disk after 100 bytes
+    try {
+        Convert(options);
+        ADD_FAILURE() << "a short write was reported as success";
+    } catch (const EConvertError &e) {
+        EXPECT_NE(std::string(e.what()).find("Schreibfehler"), std::string::npos) << e.what();
+    }
+    SetTextFileWriteLimitForTest(std::nullopt);
+    EXPECT_EQ(Read("out.kvtml"), "alt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2); // no leftovers
+    EXPECT_NO_THROW(Convert(options));
+    EXPECT_EQ(Read("out.kvtml").rfind("<?xml", 0), 0u);
 }
 
 TEST_F(ConvertTest, HelpAndVersion)
