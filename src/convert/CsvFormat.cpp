@@ -339,9 +339,9 @@ void WriteNotes(const TVocabDocument &doc, TFormat format, TNotes &notes)
             names += (names.empty() ? "" : ", ") + QuotedDocumentText(doc.Encoding(), lesson.name);
     }
     if (twice > 0)
-        notes.push_back("Warnung: " + std::to_string(twice) + " Lektionsnamen kommen mehrfach vor (" + names +
-                        (twice > 3 ? ", …" : "") +
-                        "); wer die Datei wieder einliest, bekommt Lektionen gleichen Namens als eine.");
+        notes.push_back("Warnung: Lektionsnamen, die mehrfach vorkommen (" + std::to_string(twice) +
+                        "): " + names + (twice > 3 ? ", …" : "") +
+                        "; wer die Datei wieder einliest, bekommt Lektionen gleichen Namens als eine.");
     if (format != TFormat::Tsv)
         return;
     std::size_t withSeparator = 0, tabs = 0, blank = 0;
@@ -356,14 +356,15 @@ void WriteNotes(const TVocabDocument &doc, TFormat format, TNotes &notes)
     }
     if (withSeparator > 0)
         notes.push_back(
-            "Warnung: " + std::to_string(withSeparator) +
-            " Bedeutungen enthalten „; “, das in der TSV-Datei die Bedeutungen trennt; beim Einlesen "
-            "werden sie dort geteilt.");
+            "Warnung: Bedeutungen mit „; “ (" + std::to_string(withSeparator) +
+            "): in der TSV-Datei trennt es die Bedeutungen, beim Einlesen werden sie dort geteilt.");
     if (tabs > 0)
-        notes.push_back("Warnung: " + std::to_string(tabs) +
-                        " Tabulatoren als Leerzeichen geschrieben (der Tabulator trennt die Spalten).");
+        notes.push_back(
+            "Warnung: Tabulatoren als Leerzeichen geschrieben (der Tabulator trennt die Spalten): " +
+            std::to_string(tabs) + ".");
     if (blank > 0)
-        notes.push_back("Warnung: " + std::to_string(blank) +
-                        " leere Einträge lassen sich in einer TSV-Datei nicht von einer leeren Zeile "
-                        "unterscheiden und gehen beim Einlesen verloren.");
+        notes.push_back(
+            "Warnung: leere Einträge (" + std::to_string(blank) +
+            ") lassen sich in einer TSV-Datei nicht von einer leeren Zeile unterscheiden und gehen "
+            "beim Einlesen verloren.");
 }

@@ -230,14 +230,16 @@ void TIntake::Problem(char32_t ch)
 void TIntake::Report(std::vector<std::string> &notes) const
 {
     if (FCarets > 0)
-        notes.push_back(std::to_string(FCarets) +
-                        "-mal „^“ entfernt (es trennt in der Lektionsdatei die Felder eines Eintrags).");
+        notes.push_back("„^“ entfernt (es trennt in der Lektionsdatei die Felder eines Eintrags): " +
+                        std::to_string(FCarets) + "-mal.");
     if (FBreaks > 0)
-        notes.push_back(std::to_string(FBreaks) +
-                        " Zeilenumbrüche aus Vokabeln, Bemerkungen oder Lektionsnamen entfernt (ein Eintrag "
-                        "steht in der Lektionsdatei auf einer Zeile).");
+        notes.push_back(
+            "Zeilenumbrüche aus Vokabeln, Bemerkungen oder Lektionsnamen entfernt (ein Eintrag steht "
+            "in der Lektionsdatei auf einer Zeile): " +
+            std::to_string(FBreaks) + ".");
     if (FNuls > 0)
-        notes.push_back(std::to_string(FNuls) + " NUL-Zeichen entfernt (NUL beendet eine Lektionsdatei).");
+        notes.push_back("NUL-Zeichen entfernt (NUL beendet eine Lektionsdatei): " + std::to_string(FNuls) +
+                        ".");
     if (FReplace && FProblemCount > 0)
         notes.push_back(
             std::to_string(FProblemCount) +

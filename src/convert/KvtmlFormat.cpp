@@ -455,13 +455,13 @@ private:
             FDoc.Lessons()[FDoc.AddLesson(name)].entries = std::move(loose);
         }
         if (FDuplicates > 0)
-            FNotes.push_back("Warnung: " + FSource.name + ": " + std::to_string(FDuplicates) +
-                             " Einträge mit einer schon vergebenen Id übergangen: " +
-                             Join(FDuplicateIds, FDuplicates) + ".");
+            FNotes.push_back("Warnung: " + FSource.name +
+                             ": Einträge mit einer schon vergebenen Id übergangen (" +
+                             std::to_string(FDuplicates) + "): " + Join(FDuplicateIds, FDuplicates) + ".");
         if (unknown > 0)
-            FNotes.push_back(
-                "Warnung: " + FSource.name + ": " + std::to_string(unknown) +
-                " Verweise auf Einträge, die es nicht gibt, übergangen: " + Join(unknownIds, unknown) + ".");
+            FNotes.push_back("Warnung: " + FSource.name +
+                             ": Verweise auf Einträge, die es nicht gibt, übergangen (" +
+                             std::to_string(unknown) + "): " + Join(unknownIds, unknown) + ".");
     }
 
     std::string KeyText(std::uint64_t key) const

@@ -128,9 +128,9 @@ int main(int argc, char **argv)
         const TConvertResult result = Convert(options);
         for (const std::string &note : result.notes)
             Say(note);
-        Say(std::to_string(result.lessons) + " Lektionen mit " + std::to_string(result.entries) +
-            " Einträgen nach " + (options.output == "-" ? std::string("Standardausgabe") : options.output) +
-            " geschrieben.");
+        Say((options.output == "-" ? std::string("Standardausgabe") : options.output) +
+            " geschrieben: Lektionen " + std::to_string(result.lessons) + ", Einträge " +
+            std::to_string(result.entries) + ".");
         return 0;
     } catch (const EUsageError &e) {
         return Usage(e.what());
@@ -139,6 +139,9 @@ int main(int argc, char **argv)
         return 1;
     } catch (const std::bad_alloc &) {
         Say("zu wenig Arbeitsspeicher für diese Eingabe; nichts geschrieben.");
+        return 1;
+    } catch (const std::exception &e) {
+        Say(std::string("unerwarteter Fehler: ") + e.what());
         return 1;
     }
 }

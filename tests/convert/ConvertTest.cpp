@@ -263,8 +263,10 @@ c</text><comment>x&#9;y</comment></translation></entry>
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Read("out.lek"), "L\r\neins^\r\nabc^x\ty\r\n\r\nOhne Namen\r\n");
     for (const char *said :
-         {"nur eine Sprache", "1 Einträge mit einer schon vergebenen Id übergangen: 0 (Zeile 6)",
-          "„L“ nennt Eintrag 9", "1-mal „^“ entfernt", "1 Zeilenumbrüche"})
+         {"nur eine Sprache", "Einträge mit einer schon vergebenen Id übergangen (1): 0 (Zeile 6)",
+          "„L“ nennt Eintrag 9",
+          "„^“ entfernt (es trennt in der Lektionsdatei die Felder eines Eintrags): 1-mal",
+          "auf einer Zeile): 1."})
         EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
 }
 
@@ -301,6 +303,23 @@ TEST_F(ConvertTest, CsvAsSpreadsheetsExportIt)
                                "che\tkitchen\t\tlist\n");
     ASSERT_EQ(RunConvert(dir.path(), "out.tsv back.lek").status, 0);
     EXPECT_EQ(Read("back.lek"), Read("split.lek"));
+}
+
+TEST_F(ConvertTest, WritingSaysWhatAFormatCannotKeep)
+{
+    Write("in.lek", "A\r\nx\ty^a; b^c^\r\n^\r\n\r\nA\r\nz^\r\n");
+    const TRun tsv = RunConvert(dir.path(), "in.lek out.tsv");
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    EXPECT_EQ(Read("out.tsv"), "x y\ta; b; c\t\tA\n\t\t\tA\nz\t\t\tA\n");
+    for (const char *said : {"Bedeutungen mit „; “ (1)",
+                             "Tabulatoren als Leerzeichen geschrieben (der Tabulator trennt "
+                             "die Spalten): 1.",
+                             "leere Einträge (1)", "Lektionsnamen, die mehrfach vorkommen (1): „A“"})
+        EXPECT_NE(tsv.err.find(said), std::string::npos) << said << "\n" << tsv.err;
+    const TRun csv = RunConvert(dir.path(), "in.lek out.csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_NE(csv.err.find("Lektionsnamen, die mehrfach vorkommen (1)"), std::string::npos) << csv.err;
+    EXPECT_EQ(csv.err.find("Tabulatoren"), std::string::npos) << csv.err;
 }
 
 TEST_F(ConvertTest, StandardInputAndOutput)
