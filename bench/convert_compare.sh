@@ -3,7 +3,8 @@
 # 1,000,000 entries and its KVTML form (about 200 MB):
 #   .lek -> .kvtml and .kvtml -> .lek   against  xmllint --stream --noout on the same KVTML
 # and the converter's peak memory in both directions against the lesson file's size.
-# Each time is the best wall time of several runs (RUNS, default 3).
+# Each figure is the best of several runs (RUNS, default 3): wall time, and processor time
+# (user + system), which a busy shared machine disturbs less.
 # usage: bench/convert_compare.sh [BUILD-DIR]   (configured with -DMERKWERK_BENCH=ON, Release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,17 +25,12 @@ trap 'rm -rf "$scratch"' EXIT
 kvtml=$scratch/big.kvtml
 "$convert" "$lek" "$kvtml" 2>/dev/null
 
-# Best wall time of a whole command over $runs runs, in seconds.
+# Best wall time and best processor time of a whole command over $runs runs: "WALL CPU".
 best() {
-  local b=
   for _ in $(seq "$runs"); do
-    local s e
-    s=$(date +%s%N)
-    "$@" 2>/dev/null
-    e=$(date +%s%N)
-    [ -z "$b" ] || [ $((e - s)) -lt "$b" ] && b=$((e - s))
-  done
-  awk -v n="$b" 'BEGIN { printf "%.3f", n / 1e9 }'
+    /usr/bin/time -f '%e %U %S' -o "$scratch/time" "$@" 2>/dev/null
+    cat "$scratch/time"
+  done | awk 'NR == 1 || $1 < w { w = $1 } NR == 1 || $2 + $3 < c { c = $2 + $3 } END { printf "%.2f %.2f", w, c }'
 }
 peak() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
@@ -52,7 +48,13 @@ to_lek_kb=$(peak "$convert" --force "$kvtml" "$scratch/out.lek")
 lek_size=$(stat -c %s "$lek")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 printf 'lesson file %s: %d bytes; KVTML: %d bytes\n' "$lek" "$lek_size" "$(stat -c %s "$kvtml")"
-printf '%-22s %8ss   %-28s %8ss   %7s  (target <= 3x)\n' ".lek -> .kvtml" "$to_kvtml_t" "xmllint --stream --noout" "$xml_t" "$(ratio "$to_kvtml_t" "$xml_t")"
-printf '%-22s %8ss   %-28s %8ss   %7s  (target <= 3x)\n' ".kvtml -> .lek" "$to_lek_t" "xmllint --stream --noout" "$xml_t" "$(ratio "$to_lek_t" "$xml_t")"
+row() { # label, "WALL CPU" of ours, "WALL CPU" of xmllint
+  read -r w c <<<"$2"
+  read -r xw xc <<<"$3"
+  printf '%-16s wall %7ss cpu %7ss | xmllint --stream --noout wall %7ss cpu %7ss | %6s wall %6s cpu (target <= 3x)\n' \
+    "$1" "$w" "$c" "$xw" "$xc" "$(ratio "$w" "$xw")" "$(ratio "$c" "$xc")"
+}
+row ".lek -> .kvtml" "$to_kvtml_t" "$xml_t"
+row ".kvtml -> .lek" "$to_lek_t" "$xml_t"
 printf '%-22s %8s KB   lesson file %d KB   %7s  (target <= 4x)\n' "peak .lek -> .kvtml" "$to_kvtml_kb" $((lek_size / 1024)) "$(ratio $((to_kvtml_kb * 1024)) "$lek_size")"
 printf '%-22s %8s KB   lesson file %d KB   %7s  (target <= 4x)\n' "peak .kvtml -> .lek" "$to_lek_kb" $((lek_size / 1024)) "$(ratio $((to_lek_kb * 1024)) "$lek_size")"
