@@ -1,9 +1,9 @@
 #include "convert/Convert.h"
 
-#include "lessons/TextFile.h"
+#include "files/ReadFile.h"
+#include "files/SafeWrite.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,15 +22,10 @@ std::string Lower(std::string_view s)
     return out;
 }
 
-// An open input, closed when it goes.
+// An open input: standard input, or a file opened through the program's one reader.
 struct TInput {
     TSource source;
-    bool own = false;
-    ~TInput()
-    {
-        if (own)
-            ::close(source.fd);
-    }
+    TReadFile file;
 };
 
 void OpenInput(const std::string &path, TInput &in)
@@ -54,17 +49,17 @@ void OpenInput(const std::string &path, TInput &in)
     if (!S_ISREG(st.st_mode))
         throw EConvertError(path +
                             ": ist keine gewöhnliche Datei (sondern eine FIFO, ein Gerät oder ein Socket).");
-    // Not blocking: what was a file a moment ago may be a pipe now.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == EACCES)
-            throw EConvertError(path + ": kann nicht gelesen werden (keine Berechtigung).");
-        throw EConvertError(path + ": kann nicht geöffnet werden.");
+    // The reader opens regular files only and never waits: what was a file a moment ago may
+    // be a pipe now.
+    switch (in.file.Open(path)) {
+    case TReadResult::Read:
+        break;
+    case TReadResult::Missing:
+        throw EConvertError(path + ": diese Datei gibt es nicht.");
+    default:
+        throw EConvertError(path + ": kann nicht gelesen werden.");
     }
-    in.source.fd = fd;
-    in.own = true;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw EConvertError(path + ": ist keine gewöhnliche Datei.");
+    in.source.fd = in.file.Fd();
 }
 
 class TCountSink : public TSink {

@@ -4,7 +4,7 @@
 // for size (a million entries cost little more than their text), plus what the readers have
 // to say about the input (warnings, notes, characters a lesson file cannot hold).
 
-#include "lessons/Errors.h"
+#include "files/Errors.h"
 
 #include <QStringView>
 #include <cstddef>

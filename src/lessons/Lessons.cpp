@@ -3,6 +3,9 @@
 #include "lessons/Errors.h"
 #include "lessons/TextFile.h"
 
+#include "files/ReadFile.h"
+#include "files/SafeWrite.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // what it says on standard error, and the bytes it writes (or leaves alone).
 
 #include "convert/Convert.h"
-#include "lessons/TextFile.h"
-#include "platform/TempDir.h"
+#include "TempDir.h"
+#include "files/SafeWrite.h"
 
 #include <gtest/gtest.h>
 
