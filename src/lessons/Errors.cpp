@@ -14,3 +14,5 @@ EFCreateError::EFCreateError(const std::string &path)
 EWriteError::EWriteError() : Exception("Stream-Write-Fehler") {}
 
 ELessonNameError::ELessonNameError() : Exception("Eine Lektion ohne Namen kann nicht gespeichert werden") {}
+
+ENulError::ENulError() : Exception("Eine Lektion mit einem Nullzeichen kann nicht gespeichert werden") {}
