@@ -43,7 +43,7 @@ QPushButton *pictureButton(QWidget *parent, const QImage &image, const QString &
 TfMainForm::TfMainForm()
 {
     setObjectName(QStringLiteral("fMainForm"));
-    setWindowTitle(QStringLiteral("Merkwerk"));
+    SetCaption(QStringLiteral("Merkwerk"));
     SetOuterSize(546, 375);
     SetCentreOnFirstShow(true);
 

@@ -35,7 +35,7 @@ TListBox *listBox(QWidget *parent, const char *name, QRect place)
 TfChoose2::TfChoose2()
 {
     setObjectName(QStringLiteral("fChoose2"));
-    setWindowTitle(QStringLiteral("Lektionen auswählen..."));
+    SetCaption(QStringLiteral("Lektionen auswählen..."));
     SetClientSize(424, 320);
     SetDialogFrame();
     SetCentreOnFirstShow(true);

@@ -30,7 +30,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, Q
 TfLexikon::TfLexikon()
 {
     setObjectName(QStringLiteral("fLexikon"));
-    setWindowTitle(QStringLiteral("Lexikon benutzen..."));
+    SetCaption(QStringLiteral("Lexikon benutzen..."));
     SetClientSize(432, 282);
     SetDialogFrame();
     SetCentreOnFirstShow(true);

@@ -43,7 +43,7 @@ QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption
 TfSettings::TfSettings()
 {
     setObjectName(QStringLiteral("fSettings"));
-    setWindowTitle(QStringLiteral("Einstellungen"));
+    SetCaption(QStringLiteral("Einstellungen"));
     SetOuterSize(361, 286);
     SetCentreOnFirstShow(true);
     QWidget *client = Client();
