@@ -51,20 +51,28 @@ QString AsTyped(QStringView text)
 
 namespace {
 
-// Whether AsTyped would change the text: a NUL, or a character Windows-1252 lacks. A line
-// break of a text document (U+2029) stands for a break and is taken as one.
-bool needsFix(QStringView text)
+// Whether AsTyped would change the text: a NUL, or a character Windows-1252 lacks. In a
+// multi-line input the paragraph separator (U+2029) is a line break, and is taken as one.
+bool needsFix(QStringView text, bool multiLine = false)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == 0)
             return true;
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || u == QChar::ParagraphSeparator)
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (multiLine && u == QChar::ParagraphSeparator))
             continue;
         if (W1252FromUnicode(u) == '?')
             return true;
     }
     return false;
+}
+
+// AsTyped for a multi-line input: a paragraph separator is a line break.
+QString memoTyped(QStringView text)
+{
+    QString t = text.toString();
+    t.replace(QChar::ParagraphSeparator, u'\n');
+    return AsTyped(t);
 }
 
 // Replaces what Windows-1252 cannot hold as it is typed, pasted or set, keeping the caret
@@ -147,7 +155,7 @@ bool TMemo::TakeAsTyped()
 {
     QTextDocument *doc = document();
     const QString raw = doc->toRawText();
-    if (!needsFix(raw))
+    if (!needsFix(raw, true))
         return false;
     if (doc->isUndoAvailable()) {
         // Takes the edit back and makes it anew as the input takes it, in one step that one
@@ -157,7 +165,7 @@ bool TMemo::TakeAsTyped()
         doc->undo();
         FTakingBack = false;
         const QString before = doc->toRawText();
-        if (!needsFix(before)) {
+        if (!needsFix(before, true)) {
             qsizetype prefix = 0;
             const qsizetype shorter = std::min(before.size(), raw.size());
             while (prefix < shorter && before[prefix] == raw[prefix])
@@ -170,12 +178,11 @@ bool TMemo::TakeAsTyped()
                 ++suffix;
             if (suffix > 0 && raw[raw.size() - suffix].isLowSurrogate())
                 --suffix;
-            QString edit = raw.mid(prefix, raw.size() - suffix - prefix);
-            edit.replace(QChar::ParagraphSeparator, u'\n');
+            const QString edit = memoTyped(QStringView(raw).mid(prefix, raw.size() - suffix - prefix));
             QTextCursor c(doc);
             c.setPosition(static_cast<int>(prefix));
             c.setPosition(static_cast<int>(before.size() - suffix), QTextCursor::KeepAnchor);
-            c.insertText(AsTyped(edit));
+            c.insertText(edit);
             return true;
         }
         FTakingBack = true;
@@ -190,7 +197,7 @@ bool TMemo::TakeAsTyped()
         return from;
     };
     const auto fix = [&raw](qsizetype from, qsizetype end) {
-        return needsFix(QStringView(raw).mid(from, end - from));
+        return needsFix(QStringView(raw).mid(from, end - from), true);
     };
     QTextCursor c(doc);
     c.beginEditBlock();
@@ -379,9 +386,9 @@ void TMemo::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (!needsFix(event->text()))
+    if (!needsFix(event->text(), true))
         return QPlainTextEdit::keyPressEvent(event);
-    QKeyEvent fixed(event->type(), event->key(), event->modifiers(), AsTyped(event->text()),
+    QKeyEvent fixed(event->type(), event->key(), event->modifiers(), memoTyped(event->text()),
                     event->isAutoRepeat(), static_cast<ushort>(event->count()));
     QPlainTextEdit::keyPressEvent(&fixed);
     event->setAccepted(fixed.isAccepted());
@@ -389,20 +396,20 @@ void TMemo::keyPressEvent(QKeyEvent *event)
 
 void TMemo::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!needsFix(event->commitString()))
+    if (!needsFix(event->commitString(), true))
         return QPlainTextEdit::inputMethodEvent(event);
     QInputMethodEvent fixed(event->preeditString(), event->attributes());
-    fixed.setCommitString(AsTyped(event->commitString()), event->replacementStart(),
+    fixed.setCommitString(memoTyped(event->commitString()), event->replacementStart(),
                           event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&fixed);
 }
 
 void TMemo::insertFromMimeData(const QMimeData *source)
 {
-    if (!source->hasText() || !needsFix(source->text()))
+    if (!source->hasText() || !needsFix(source->text(), true))
         return QPlainTextEdit::insertFromMimeData(source);
     QMimeData fixed;
-    fixed.setText(AsTyped(source->text()));
+    fixed.setText(memoTyped(source->text()));
     QPlainTextEdit::insertFromMimeData(&fixed);
 }
 

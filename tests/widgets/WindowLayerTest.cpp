@@ -401,6 +401,15 @@ TEST(Controls, EveryWayIntoAnInputTakesTheSameText)
     EXPECT_EQ(memo.Text(), "x?");
     memo.undo();
     EXPECT_EQ(memo.Text(), "x");
+
+    // A paragraph separator breaks a line of a multi-line input; a single-line one shows "?".
+    TEdit edit;
+    edit.setText(QStringLiteral("a\u2029b"));
+    EXPECT_EQ(edit.Text(), "a?b");
+    memo.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\u2029b\u0416"));
+    memo.paste();
+    EXPECT_EQ(memo.Text(), "a\r\nb?");
 }
 
 // No-break spaces and soft hyphens are characters like any other: shown, read, and put back
