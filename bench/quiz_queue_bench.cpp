@@ -43,9 +43,8 @@ public:
     void focusWord() override {}
     void setMeaningLines(const std::vector<std::string> &) override {}
     void clearMeanings() override {}
-    int meaningLineCount() const override { return 0; }
-    std::string meaningLine(int) const override { return {}; }
-    void deleteMeaningLine(int) override {}
+    std::vector<std::string> meaningLines() const override { return {}; }
+    void deleteMeaningLinesFrom(int) override {}
     void setMeaningsReadOnly(bool) override {}
     void focusMeanings() override {}
     void setRemarkText(const std::string &) override {}

@@ -40,7 +40,7 @@ std::string nameFromFile(const std::filesystem::path &path)
 TfChoose::TfChoose()
 {
     setObjectName(QStringLiteral("fChoose"));
-    setWindowTitle(QStringLiteral("Lektion auswählen"));
+    SetCaption(QStringLiteral("Lektion auswählen"));
     SetOuterSize(376, 375);
     SetCentreOnFirstShow(true);
     QWidget *client = Client();

@@ -16,7 +16,7 @@ TfEditName *fEditName = nullptr;
 TfEditName::TfEditName()
 {
     setObjectName(QStringLiteral("fEditName"));
-    setWindowTitle(QStringLiteral("Lektionsname bearbeiten"));
+    SetCaption(QStringLiteral("Lektionsname bearbeiten"));
     SetOuterSize(348, 106);
     SetCentreOnFirstShow(true);
     QWidget *client = Client();

@@ -57,7 +57,7 @@ int centringMargin(int panelWidth, int row)
 TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(TFileDialog::Kind::Save, this)
 {
     setObjectName(QStringLiteral("fEditor"));
-    setWindowTitle(QStringLiteral("Editor"));
+    SetCaption(QStringLiteral("Editor"));
     SetOuterSize(639, 460);
     SetCentreOnFirstShow(true);
 
@@ -194,12 +194,15 @@ void TfEditor::FormCreate()
 void TfEditor::SetSaved(bool saved)
 {
     FSaved = saved;
-    QString caption = windowTitle();
-    if (saved && caption.endsWith(u'*'))
-        caption.chop(2);
-    else if (!saved && !caption.endsWith(u'*'))
-        caption += QStringLiteral(" *");
-    setWindowTitle(caption);
+    ShowCaption();
+}
+
+void TfEditor::ShowCaption()
+{
+    // The marker follows the saved state, not the caption's last character: a file named
+    // "stern*" gets its marker too, and keeps its last letter when saved.
+    const QString name = FFileName.empty() ? QStringLiteral("Editor") : pathText(FFileName);
+    SetCaption(FSaved ? name : name + QStringLiteral(" *"));
 }
 
 void TfEditor::SetDocOpen(bool open)
@@ -276,7 +279,7 @@ void TfEditor::LoadDocument(const std::filesystem::path &path)
     if (!FDocOpen)
         SetDocOpen(true);
     EndSelection();
-    setWindowTitle(pathText(FFileName));
+    ShowCaption();
 }
 
 void TfEditor::FormShow()
@@ -309,7 +312,6 @@ void TfEditor::NeueLektionsdateierstelle1Click()
     EndSelection();
     SetDocOpen(true);
     ClearAll();
-    setWindowTitle(QStringLiteral("Editor"));
     SetSaved(true);
 }
 
@@ -336,10 +338,13 @@ bool TfEditor::SaveDocumentAs()
 {
     if (!ExecuteSaveDialog(SaveDialog1, this))
         return false;
-    FFileName = SaveDialog1.FileName;
-    FLessons->SaveToFile(FFileName);
+    // The document takes the new name only once it is saved under it: after a failed save a
+    // later Save, or the save inside New and Open, must not write to a file the caption
+    // does not show.
+    const std::filesystem::path path = SaveDialog1.FileName;
+    FLessons->SaveToFile(path);
+    FFileName = path;
     SetSaved(true);
-    setWindowTitle(pathText(FFileName));
     return true;
 }
 
@@ -432,21 +437,27 @@ std::shared_ptr<TVocabel> TfEditor::EntryFromInputs()
         if (clean != e->Text())
             e->SetText(clean);
     }
-    const std::string meanings = without(memoBedeutungen->Text(), "^");
-    if (meanings != memoBedeutungen->Text())
-        memoBedeutungen->SetText(meanings);
     if (mnuLeerzeichen->isChecked()) {
         TrimBlanks(edtVokabel);
-        TrimBlanks(memoBedeutungen);
         TrimBlanks(edtBemerkung);
     }
+    // The meanings are read once, and what changes in them is put back in one go: reading
+    // or setting them line by line would take time in the square of their number.
+    std::vector<std::string> lines = memoBedeutungen->Lines();
+    bool changed = false;
+    for (std::string &line : lines) {
+        std::string clean = without(line, "^");
+        if (mnuLeerzeichen->isChecked())
+            clean = withoutTrailingBlanks(std::move(clean));
+        if (clean != line) {
+            line = std::move(clean);
+            changed = true;
+        }
+    }
+    if (changed)
+        memoBedeutungen->ReplaceLines(lines);
     auto entry = std::make_shared<TVocabel>();
     entry->SetVokabel(edtVokabel->Text());
-    std::vector<std::string> lines;
-    const int count = memoBedeutungen->LineCount();
-    lines.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        lines.push_back(without(memoBedeutungen->Line(i), "\r\n"));
     entry->SetBedeutungen(lines); // empty lines give no meaning
     entry->SetBemerkung(edtBemerkung->Text());
     return entry;
@@ -592,13 +603,10 @@ void TfEditor::RemoveCaret(QWidget *input)
 void TfEditor::TrimBlanks(QWidget *input)
 {
     if (auto *memo = qobject_cast<TMemo *>(input)) {
-        const int count = memo->LineCount();
-        for (int i = 0; i < count; ++i) {
-            const std::string line = memo->Line(i);
-            const std::string trimmed = withoutTrailingBlanks(line);
-            if (trimmed != line)
-                memo->SetLine(i, trimmed);
-        }
+        std::vector<std::string> lines = memo->Lines();
+        for (std::string &line : lines)
+            line = withoutTrailingBlanks(std::move(line));
+        memo->ReplaceLines(lines); // one change, and only if a line lost a blank
     } else if (auto *edit = qobject_cast<TEdit *>(input)) {
         edit->SetText(withoutTrailingBlanks(edit->Text()));
     }

@@ -123,6 +123,8 @@ private:
     bool SaveDocumentAs();
     // Reads a lesson file into a new lesson set and takes it only when reading succeeded.
     void LoadDocument(const std::filesystem::path &path);
+    // The caption: the file's path, or "Editor" while there is none, and " *" while unsaved.
+    void ShowCaption();
     // Ends the lesson selection and empties what showed the lesson.
     void EndSelection();
     TVocabulary &Lesson() const;

@@ -10,3 +10,10 @@ class ELessonNameError : public Exception {
 public:
     ELessonNameError();
 };
+
+// "Eine Lektion mit einem Nullzeichen kann nicht gespeichert werden": the text of a lesson file
+// ends at its first NUL byte, so everything behind it would be lost at the next load.
+class ENulError : public Exception {
+public:
+    ENulError();
+};

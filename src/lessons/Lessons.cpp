@@ -331,6 +331,15 @@ char *TVocabel::PutLine(char *out) const
     return Put(out, FFields->FBemerkung);
 }
 
+bool TVocabel::HoldsNul() const
+{
+    const auto nul = [](std::string_view s) { return s.find('\0') != std::string_view::npos; };
+    if (!FFields)
+        return nul(FLine.View());
+    return nul(FFields->FVokabel) || nul(FFields->FBemerkung) ||
+           std::any_of(FFields->FBedeutungen.begin(), FFields->FBedeutungen.end(), nul);
+}
+
 std::string TVocabel::BuildLine() const
 {
     std::string line(LineSize(), '\0');
@@ -530,8 +539,16 @@ void TVocabulary::WriteText(TTextWriter &out) const
         out.Commit(PutLineEnd(entry->PutLine(out.Room(entry->LineSize() + 2))));
 }
 
+void TVocabulary::RefuseNul() const
+{
+    if (FName.find('\0') != std::string::npos ||
+        std::any_of(FItems.begin(), FItems.end(), [](const auto &entry) { return entry->HoldsNul(); }))
+        throw ENulError();
+}
+
 void TVocabulary::SaveToFile(const std::filesystem::path &path)
 {
+    RefuseNul();
     // The lines go straight into the file's bytes, chunk by chunk; the line caches are only
     // ever seen through GetLines, which composes them anew.
     WriteTextFile(path, TextSize(), [this](TTextWriter &out) { WriteText(out); });
@@ -666,6 +683,7 @@ void TLessons::SaveToFile(const std::filesystem::path &path)
     for (const auto &lesson : FItems) {
         if (lesson->FName.empty())
             throw ELessonNameError();
+        lesson->RefuseNul();
     }
     WriteTextFile(path, TextSize(), [this](TTextWriter &out) {
         for (std::size_t i = 0; i < FItems.size(); ++i) {

@@ -58,6 +58,8 @@ public:
     // The length of BuildLine's result, and writing it without a temporary string.
     std::size_t LineSize() const;
     char *PutLine(char *out) const;
+    // Whether a field holds a NUL byte, which no file may hold (it ends a file's text).
+    bool HoldsNul() const;
 
 private:
     // An entry read from a line keeps just that line, recomposed (word, "^", each meaning and
@@ -124,7 +126,8 @@ public:
     std::vector<std::string> BuildLines() const;
     const std::vector<std::string> &GetLines();
     void SetLines(const std::vector<std::string> &lines);
-    // Single-lesson file: the name line, then one entry line per entry.
+    // Single-lesson file: the name line, then one entry line per entry. Saving refuses
+    // (ENulError, nothing written) while the name or an entry holds a NUL byte.
     void LoadFromFile(const std::filesystem::path &path);
     void SaveToFile(const std::filesystem::path &path);
 
@@ -140,6 +143,8 @@ private:
     std::size_t TextSize() const;
     char *PutText(char *out) const;
     void WriteText(TTextWriter &out) const;
+    // Raises ENulError when the lesson's text would hold a NUL byte.
+    void RefuseNul() const;
 
     std::vector<std::shared_ptr<TVocabel>> FItems;
     std::string FName;
@@ -162,7 +167,8 @@ public:
     void SetLines(const std::vector<std::string> &lines);
     void LoadFromFile(const std::filesystem::path &path);
     // Refuses (ELessonNameError, nothing written) while a lesson has an empty name: its empty
-    // name line would read back as a separator and the file would no longer load.
+    // name line would read back as a separator and the file would no longer load. Refuses
+    // (ENulError, nothing written) while a lesson holds a NUL byte.
     void SaveToFile(const std::filesystem::path &path);
     // Lexicon search: one display line per matching entry, or the single line "Nichts gefunden!".
     std::vector<std::string> SearchVokabel(const std::string &text) const;

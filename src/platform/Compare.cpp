@@ -71,6 +71,27 @@ bool AnsiSameText(const std::string &a, const std::string &b)
     return c->compare(toUnicode(a), toUnicode(b), status) == UCOL_EQUAL && U_SUCCESS(status);
 }
 
+std::string AnsiSameTextKey(const std::string &text)
+{
+    const auto &c = collator();
+    if (!c)
+        return text;
+    const icu::UnicodeString u = toUnicode(text);
+    std::string key(64, '\0');
+    for (;;) {
+        // The length includes the key's closing zero byte.
+        const int32_t length =
+            c->getSortKey(u, reinterpret_cast<uint8_t *>(key.data()), static_cast<int32_t>(key.size()));
+        if (length <= 0) // ICU could not make a key: the bytes themselves will do
+            return text;
+        if (length <= static_cast<int32_t>(key.size())) {
+            key.resize(static_cast<std::size_t>(length));
+            return key;
+        }
+        key.resize(static_cast<std::size_t>(length));
+    }
+}
+
 bool SameNameIgnoreCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())

@@ -8,6 +8,9 @@
 // Equal without regard to letter case, by the collation of the user's locale (secondary
 // strength: accents count, case does not; "Straße" equals "STRASSE"). Nothing is trimmed.
 bool AnsiSameText(const std::string &a, const std::string &b);
+// A key for the same comparison: two texts have equal keys exactly when AnsiSameText finds
+// them equal, so many texts are matched through a table instead of pair by pair.
+std::string AnsiSameTextKey(const std::string &text);
 
 // Chooses the locale AnsiSameText collates by (an ICU locale name, "" for the root
 // collation). The program never calls it; the user's locale is taken by default.

@@ -38,7 +38,7 @@ QIcon glyph(const QImage &image)
 TfMainForm::TfMainForm()
 {
     setObjectName(QStringLiteral("fMainForm"));
-    setWindowTitle(QStringLiteral("Merkwerk"));
+    SetCaption(QStringLiteral("Merkwerk"));
     SetOuterSize(546, 375);
     SetCentreOnFirstShow(true);
 

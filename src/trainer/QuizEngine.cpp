@@ -6,6 +6,7 @@
 #include "platform/Random.h"
 
 #include <bit>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -222,26 +223,29 @@ void QuizEngine::judge(const TVocabel &entry)
 
 bool QuizEngine::judgeMeanings(const TVocabel &entry, std::string &rightAnswer)
 {
-    for (int last = FWindow.meaningLineCount() - 1; last >= 0 && FWindow.meaningLine(last).empty(); --last)
-        FWindow.deleteMeaningLine(last);
+    // The answer's lines are read once; trailing empty lines go, all in one step.
+    std::vector<std::string> lines = FWindow.meaningLines();
+    std::size_t kept = lines.size();
+    while (kept > 0 && lines[kept - 1].empty())
+        --kept;
+    if (kept < lines.size()) {
+        FWindow.deleteMeaningLinesFrom(static_cast<int>(kept));
+        lines.resize(kept);
+    }
 
+    // Every line is looked up among the meanings by its collation key, which two texts share
+    // exactly when AnsiSameText finds them equal: time grows with lines plus meanings, not
+    // with their product.
     const std::vector<std::string> &meanings = entry.GetBedeutungen();
-    bool ok = true;
-    const int lineCount = FWindow.meaningLineCount();
-    for (int i = 0; i < lineCount; ++i) {
-        const std::string line = FWindow.meaningLine(i);
-        bool found = false;
-        for (const std::string &meaning : meanings) {
-            if (AnsiSameText(line, meaning)) {
-                found = true;
-                break;
-            }
-        }
-        if (!found)
+    std::unordered_set<std::string> keys;
+    keys.reserve(meanings.size());
+    for (const std::string &meaning : meanings)
+        keys.insert(AnsiSameTextKey(meaning));
+    bool ok = lines.size() == meanings.size();
+    for (const std::string &line : lines) {
+        if (!keys.contains(AnsiSameTextKey(line)))
             ok = false;
     }
-    if (static_cast<std::size_t>(lineCount) != meanings.size())
-        ok = false;
 
     if (!ok) {
         for (std::size_t i = 0; i < meanings.size(); ++i) {

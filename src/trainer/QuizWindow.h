@@ -45,9 +45,10 @@ public:
     // Meanings field: lines without automatic wrapping.
     virtual void setMeaningLines(const std::vector<std::string> &lines) = 0;
     virtual void clearMeanings() = 0;
-    virtual int meaningLineCount() const = 0;
-    virtual std::string meaningLine(int index) const = 0;
-    virtual void deleteMeaningLine(int index) = 0;
+    // All lines at once: a judging reads them once, in time that grows with their number.
+    virtual std::vector<std::string> meaningLines() const = 0;
+    // Deletes that line and every line behind it.
+    virtual void deleteMeaningLinesFrom(int index) = 0;
     virtual void setMeaningsReadOnly(bool readOnly) = 0;
     virtual void focusMeanings() = 0;
 

@@ -16,7 +16,7 @@ TfChoose2 *fChoose2 = nullptr;
 TfChoose2::TfChoose2()
 {
     setObjectName(QStringLiteral("fChoose2"));
-    setWindowTitle(QStringLiteral("Lektionen auswählen..."));
+    SetCaption(QStringLiteral("Lektionen auswählen..."));
     SetClientSize(424, 320);
     SetDialogFrame();
     SetCentreOnFirstShow(true);

@@ -18,7 +18,7 @@ TfLexikon *fLexikon = nullptr;
 TfLexikon::TfLexikon()
 {
     setObjectName(QStringLiteral("fLexikon"));
-    setWindowTitle(QStringLiteral("Lexikon benutzen..."));
+    SetCaption(QStringLiteral("Lexikon benutzen..."));
     SetClientSize(432, 282);
     SetDialogFrame();
     SetCentreOnFirstShow(true);

@@ -25,7 +25,7 @@ constexpr bool kDefaultBemerkung = true;
 TfSettings::TfSettings()
 {
     setObjectName(QStringLiteral("fSettings"));
-    setWindowTitle(QStringLiteral("Einstellungen"));
+    SetCaption(QStringLiteral("Einstellungen"));
     SetOuterSize(361, 286);
     SetCentreOnFirstShow(true);
     QWidget *client = Client();

@@ -75,7 +75,7 @@ QIcon goPicture()
 TfTrainer::TfTrainer() : FEngine(*this)
 {
     setObjectName(QStringLiteral("fTrainer"));
-    setWindowTitle(QStringLiteral("Merkwerk"));
+    SetCaption(QStringLiteral("Merkwerk"));
     SetOuterSize(640, 460);
     SetCentreOnFirstShow(true);
 
@@ -377,19 +377,14 @@ void TfTrainer::clearMeanings()
     memoBedeutungen->SetText({});
 }
 
-int TfTrainer::meaningLineCount() const
+std::vector<std::string> TfTrainer::meaningLines() const
 {
-    return memoBedeutungen->LineCount();
+    return memoBedeutungen->Lines();
 }
 
-std::string TfTrainer::meaningLine(int index) const
+void TfTrainer::deleteMeaningLinesFrom(int index)
 {
-    return memoBedeutungen->Line(index);
-}
-
-void TfTrainer::deleteMeaningLine(int index)
-{
-    memoBedeutungen->DeleteLine(index);
+    memoBedeutungen->DeleteLinesFrom(index);
 }
 
 void TfTrainer::setMeaningsReadOnly(bool readOnly)
@@ -426,7 +421,7 @@ bool TfTrainer::viewMode() const
 
 void TfTrainer::setTitle(const std::string &title)
 {
-    setWindowTitle(W1252ToQString(title));
+    SetCaption(W1252ToQString(title));
 }
 
 void TfTrainer::setPanelText(int panel, const std::string &text)

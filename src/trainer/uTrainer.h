@@ -106,9 +106,8 @@ public:
     void focusWord() override;
     void setMeaningLines(const std::vector<std::string> &lines) override;
     void clearMeanings() override;
-    int meaningLineCount() const override;
-    std::string meaningLine(int index) const override;
-    void deleteMeaningLine(int index) override;
+    std::vector<std::string> meaningLines() const override;
+    void deleteMeaningLinesFrom(int index) override;
     void setMeaningsReadOnly(bool readOnly) override;
     void focusMeanings() override;
     void setRemarkText(const std::string &text) override;

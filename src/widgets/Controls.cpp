@@ -44,14 +44,40 @@ void LabelFor(QLabel *label, QWidget *control)
     control->setAccessibleName(StripAccel(sized ? sized->Caption() : label->text()));
 }
 
-namespace {
-
-bool needsFix(QStringView text)
+QString AsTyped(QStringView text)
 {
-    return W1252Only(text) != text;
+    QString out = W1252Only(text);
+    out.remove(QChar(u'\0'));
+    return out;
 }
 
-// Replaces what Windows-1252 cannot hold as it is typed or pasted, keeping the caret
+namespace {
+
+// Whether AsTyped would change the text: a NUL, or a character Windows-1252 lacks. In a
+// multi-line input the paragraph separator (U+2029) is a line break, and is taken as one.
+bool needsFix(QStringView text, bool multiLine = false)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0)
+            return true;
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (multiLine && u == QChar::ParagraphSeparator))
+            continue;
+        if (W1252FromUnicode(u) == '?')
+            return true;
+    }
+    return false;
+}
+
+// AsTyped for a multi-line input: a paragraph separator is a line break.
+QString memoTyped(QStringView text)
+{
+    QString t = text.toString();
+    t.replace(QChar::ParagraphSeparator, u'\n');
+    return AsTyped(t);
+}
+
+// Replaces what Windows-1252 cannot hold as it is typed, pasted or set, keeping the caret
 // where the typing left it.
 class W1252Validator : public QValidator {
 public:
@@ -59,8 +85,8 @@ public:
     State validate(QString &input, int &pos) const override
     {
         if (needsFix(input)) {
-            pos = static_cast<int>(W1252Only(QStringView(input).left(pos)).size());
-            input = W1252Only(input);
+            pos = static_cast<int>(AsTyped(QStringView(input).left(pos)).size());
+            input = AsTyped(input);
         }
         return Acceptable;
     }
@@ -74,6 +100,7 @@ TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
 {
     // Qt's default limit of 32767 would cut long lesson data on the next save.
     setMaxLength(std::numeric_limits<int>::max());
+    // Every change of a line edit's text passes its validator, whatever made it.
     setValidator(new W1252Validator(this));
     // QLineEdit reports only real changes today; the guard keeps that promise regardless.
     connect(this, &QLineEdit::textChanged, this, [this](const QString &now) {
@@ -111,9 +138,14 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     // A tab typed into meanings would end up in answers and saved files.
     setTabChangesFocus(true);
+    // Every way text reaches the document ends here, whatever it is (Qt's setters, the
+    // accessibility interface's insertion, anything not caught as it arrives): what the
+    // input does not take is replaced at once, and that replacement is the change reported.
     // setPlainText and format changes report a change even when the text stays the same.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        QString now = toPlainText();
+        if (FTakingBack || TakeAsTyped())
+            return;
+        QString now = document()->toRawText();
         if (now == FLastText)
             return;
         FLastText = std::move(now);
@@ -121,9 +153,83 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     });
 }
 
+bool TMemo::TakeAsTyped()
+{
+    QTextDocument *doc = document();
+    const QString raw = doc->toRawText();
+    if (!needsFix(raw, true))
+        return false;
+    if (doc->isUndoAvailable()) {
+        // Takes the edit back and makes it anew as the input takes it, in one step that one
+        // undo takes back whole: a conversion of its own would be undone alone, and done again
+        // at once.
+        FTakingBack = true;
+        doc->undo();
+        FTakingBack = false;
+        const QString before = doc->toRawText();
+        if (!needsFix(before, true)) {
+            qsizetype prefix = 0;
+            const qsizetype shorter = std::min(before.size(), raw.size());
+            while (prefix < shorter && before[prefix] == raw[prefix])
+                ++prefix;
+            if (prefix > 0 && raw[prefix - 1].isHighSurrogate())
+                --prefix; // a character is never split
+            qsizetype suffix = 0;
+            while (suffix < shorter - prefix &&
+                   before[before.size() - 1 - suffix] == raw[raw.size() - 1 - suffix])
+                ++suffix;
+            if (suffix > 0 && raw[raw.size() - suffix].isLowSurrogate())
+                --suffix;
+            const QString edit = memoTyped(QStringView(raw).mid(prefix, raw.size() - suffix - prefix));
+            QTextCursor c(doc);
+            c.setPosition(static_cast<int>(prefix));
+            c.setPosition(static_cast<int>(before.size() - suffix), QTextCursor::KeepAnchor);
+            c.insertText(edit);
+            return true;
+        }
+        FTakingBack = true;
+        doc->redo();
+        FTakingBack = false;
+    }
+    // Replaced where it stands, from the end, so that the positions still to come stay.
+    const auto charStart = [&raw](qsizetype end) {
+        qsizetype from = end - 1;
+        if (from > 0 && raw[from].isLowSurrogate() && raw[from - 1].isHighSurrogate())
+            --from;
+        return from;
+    };
+    const auto fix = [&raw](qsizetype from, qsizetype end) {
+        return needsFix(QStringView(raw).mid(from, end - from), true);
+    };
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (qsizetype end = raw.size(); end > 0;) {
+        qsizetype from = charStart(end);
+        if (!fix(from, end)) {
+            end = from;
+            continue;
+        }
+        while (from > 0 && fix(charStart(from), from))
+            from = charStart(from);
+        c.setPosition(static_cast<int>(from));
+        c.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+        c.insertText(AsTyped(QStringView(raw).mid(from, end - from)));
+        end = from;
+    }
+    c.endEditBlock();
+    return true;
+}
+
+QString TMemo::Shown() const
+{
+    QString t = document()->toRawText();
+    t.replace(QChar::ParagraphSeparator, u'\n');
+    return t;
+}
+
 std::string TMemo::Text() const
 {
-    QString t = toPlainText();
+    QString t = Shown();
     t.replace(u'\n', QStringLiteral("\r\n"));
     return QStringToW1252(t);
 }
@@ -133,49 +239,41 @@ void TMemo::SetText(const std::string &text)
     QString t = W1252ToQString(text);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
-    if (t != toPlainText())
+    if (t != Shown())
         setPlainText(t);
 }
 
 int TMemo::SelStart() const
 {
+    // Every line break before the caret counts twice.
     const int pos = textCursor().selectionStart();
-    const QString t = toPlainText();
-    return pos + static_cast<int>(QStringView(t).left(pos).count(u'\n'));
+    return pos + document()->findBlock(pos).blockNumber();
 }
 
 void TMemo::SetSelStart(int position)
 {
-    const QString t = toPlainText();
+    // Each line break counts twice: find the line the position falls in.
+    const QTextDocument *doc = document();
+    int pos = doc->characterCount() - 1; // the end of the text
     int counted = 0;
-    int pos = 0;
-    while (pos < t.size()) {
-        const int width = t[pos] == u'\n' ? 2 : 1;
-        if (counted + width > position)
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const int length = b.length() - 1; // without its break
+        if (position <= counted + length) {
+            pos = b.position() + std::max(position - counted, 0);
             break;
-        counted += width;
-        ++pos;
+        }
+        if (!b.next().isValid())
+            break;
+        // Within the line break: the position before it.
+        if (position < counted + length + 2) {
+            pos = b.position() + length;
+            break;
+        }
+        counted += length + 2;
     }
     QTextCursor c = textCursor();
     c.setPosition(pos);
     setTextCursor(c);
-}
-
-std::vector<TMemo::LineSpan> TMemo::Spans() const
-{
-    const QString t = toPlainText();
-    std::vector<LineSpan> spans;
-    int start = 0;
-    while (start < t.size()) {
-        const int brk = static_cast<int>(t.indexOf(u'\n', start));
-        if (brk < 0) {
-            spans.push_back({start, static_cast<int>(t.size()) - start, false});
-            break;
-        }
-        spans.push_back({start, brk - start, true});
-        start = brk + 1;
-    }
-    return spans;
 }
 
 void TMemo::Replace(int start, int end, const QString &text)
@@ -188,34 +286,65 @@ void TMemo::Replace(int start, int end, const QString &text)
 
 int TMemo::LineCount() const
 {
-    return static_cast<int>(Spans().size());
+    // A document always has a last block; it is a line only when it holds something.
+    const QTextDocument *doc = document();
+    return doc->blockCount() - (doc->lastBlock().length() <= 1 ? 1 : 0);
 }
 
 std::string TMemo::Line(int index) const
 {
-    const auto spans = Spans();
-    if (index < 0 || index >= static_cast<int>(spans.size()))
+    if (index < 0 || index >= LineCount())
         return {};
-    const auto &s = spans[static_cast<std::size_t>(index)];
-    return QStringToW1252(QStringView(toPlainText()).mid(s.start, s.length));
+    return QStringToW1252(document()->findBlockByNumber(index).text());
+}
+
+std::vector<std::string> TMemo::Lines() const
+{
+    std::vector<std::string> lines;
+    const int count = LineCount();
+    lines.reserve(static_cast<std::size_t>(count));
+    QTextBlock b = document()->begin();
+    for (int i = 0; i < count; ++i, b = b.next())
+        lines.push_back(QStringToW1252(b.text()));
+    return lines;
 }
 
 void TMemo::SetLine(int index, const std::string &text)
 {
-    const auto spans = Spans();
-    if (index < 0 || index >= static_cast<int>(spans.size()))
+    if (index < 0 || index >= LineCount())
         return;
-    const auto &s = spans[static_cast<std::size_t>(index)];
-    Replace(s.start, s.start + s.length, W1252ToQString(text));
+    const QTextBlock b = document()->findBlockByNumber(index);
+    Replace(b.position(), b.position() + b.length() - 1, W1252ToQString(text));
+}
+
+void TMemo::ReplaceLines(const std::vector<std::string> &lines)
+{
+    const int count = std::min(LineCount(), static_cast<int>(lines.size()));
+    QTextCursor c(document());
+    bool editing = false;
+    QTextBlock b = document()->begin();
+    for (int i = 0; i < count; ++i, b = b.next()) {
+        const QString now = W1252ToQString(lines[static_cast<std::size_t>(i)]);
+        if (b.text() == now)
+            continue;
+        if (!editing)
+            c.beginEditBlock();
+        editing = true;
+        c.setPosition(b.position());
+        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        c.insertText(now);
+    }
+    if (editing)
+        c.endEditBlock();
 }
 
 void TMemo::AddLine(const std::string &text)
 {
-    const QString t = toPlainText();
-    const int end = static_cast<int>(t.size());
+    const QTextDocument *doc = document();
+    const int end = doc->characterCount() - 1;
     // Into an empty memo or after a closing line break the line comes with its own break;
     // after a last line without one, the break goes before it.
-    if (t.isEmpty() || t.endsWith(u'\n'))
+    if (doc->lastBlock().length() <= 1)
         Replace(end, end, W1252ToQString(text) + u'\n');
     else
         Replace(end, end, u'\n' + W1252ToQString(text));
@@ -224,11 +353,20 @@ void TMemo::AddLine(const std::string &text)
 
 void TMemo::DeleteLine(int index)
 {
-    const auto spans = Spans();
-    if (index < 0 || index >= static_cast<int>(spans.size()))
+    if (index < 0 || index >= LineCount())
         return;
-    const auto &s = spans[static_cast<std::size_t>(index)];
-    Replace(s.start, s.start + s.length + (s.hasBreak ? 1 : 0), QString());
+    const QTextBlock b = document()->findBlockByNumber(index);
+    // With the line break that follows it, if one does.
+    const int end = b.next().isValid() ? b.next().position() : b.position() + b.length() - 1;
+    Replace(b.position(), end, QString());
+}
+
+void TMemo::DeleteLinesFrom(int index)
+{
+    if (index < 0 || index >= LineCount())
+        return;
+    const int end = document()->characterCount() - 1;
+    Replace(document()->findBlockByNumber(index).position(), end, QString());
 }
 
 void TMemo::SetLines(const std::vector<std::string> &lines)
@@ -236,7 +374,7 @@ void TMemo::SetLines(const std::vector<std::string> &lines)
     QString t;
     for (const auto &line : lines)
         t += W1252ToQString(line) + u'\n';
-    if (t != toPlainText())
+    if (t != Shown())
         setPlainText(t);
 }
 
@@ -250,9 +388,9 @@ void TMemo::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (!needsFix(event->text()))
+    if (!needsFix(event->text(), true))
         return QPlainTextEdit::keyPressEvent(event);
-    QKeyEvent fixed(event->type(), event->key(), event->modifiers(), W1252Only(event->text()),
+    QKeyEvent fixed(event->type(), event->key(), event->modifiers(), memoTyped(event->text()),
                     event->isAutoRepeat(), static_cast<ushort>(event->count()));
     QPlainTextEdit::keyPressEvent(&fixed);
     event->setAccepted(fixed.isAccepted());
@@ -260,20 +398,20 @@ void TMemo::keyPressEvent(QKeyEvent *event)
 
 void TMemo::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!needsFix(event->commitString()))
+    if (!needsFix(event->commitString(), true))
         return QPlainTextEdit::inputMethodEvent(event);
     QInputMethodEvent fixed(event->preeditString(), event->attributes());
-    fixed.setCommitString(W1252Only(event->commitString()), event->replacementStart(),
+    fixed.setCommitString(memoTyped(event->commitString()), event->replacementStart(),
                           event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&fixed);
 }
 
 void TMemo::insertFromMimeData(const QMimeData *source)
 {
-    if (!source->hasText() || !needsFix(source->text()))
+    if (!source->hasText() || !needsFix(source->text(), true))
         return QPlainTextEdit::insertFromMimeData(source);
     QMimeData fixed;
-    fixed.setText(W1252Only(source->text()));
+    fixed.setText(memoTyped(source->text()));
     QPlainTextEdit::insertFromMimeData(&fixed);
 }
 

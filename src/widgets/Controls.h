@@ -23,6 +23,10 @@ class QRadioButton;
 // The text as the program receives it: every character Windows-1252 lacks becomes "?"
 // (a surrogate pair counts as one character).
 QString W1252Only(QStringView text);
+// The text as an input takes it, however it arrives (typed, pasted, dropped, set, or inserted
+// through the accessibility interface): W1252Only, and without NUL, which would end a lesson
+// file where it stands.
+QString AsTyped(QStringView text);
 
 // A caption without its access-key marks ("&Datei" gives "Datei", "&&" gives "&").
 QString StripAccel(const QString &caption);
@@ -31,7 +35,8 @@ QString StripAccel(const QString &caption);
 void LabelFor(QLabel *label, QWidget *control);
 
 // A single-line input without a length limit. Change runs when the text changes, by the
-// user or by SetText, and only when the new text differs from the old.
+// user or by SetText, and only when the new text differs from the old. Whatever reaches it
+// is taken as AsTyped gives it, so what it shows is what Text returns.
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -51,7 +56,9 @@ private:
 // A multi-line input with the class library's lines: a line is the text between two line
 // breaks, and a line break at the very end starts no further line. Text and caret
 // positions count a line break as two characters (CR LF). It keeps Enter for itself, read-only
-// or not; Tab moves the focus and never types a tab.
+// or not; Tab moves the focus and never types a tab. Whatever reaches it is taken as AsTyped
+// gives it, in the same undo step, so what it shows is what Text and Lines return, no-break
+// spaces included. A line is found without reading the text before it.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -61,31 +68,37 @@ public:
     void SetText(const std::string &text); // CR LF, CR or LF each break a line
     int SelStart() const;
     void SetSelStart(int position); // kept within the text
+    // The characters shown, a line break as "\n".
+    QString Shown() const;
 
     int LineCount() const;
     std::string Line(int index) const; // empty when there is no such line
+    std::vector<std::string> Lines() const;
     void SetLine(int index, const std::string &text);
+    // Puts each given line in place of the line at its index, as one change; the line
+    // breaks stay, and lines beyond the given ones (or given beyond the memo's) are left.
+    void ReplaceLines(const std::vector<std::string> &lines);
     void AddLine(const std::string &text);
-    void DeleteLine(int index); // the lines behind it move up; no such line: nothing
+    void DeleteLine(int index);      // the lines behind it move up; no such line: nothing
+    void DeleteLinesFrom(int index); // that line and all behind it, as one change
     void SetLines(const std::vector<std::string> &lines);
 
 signals:
     void Change();
 
 protected:
+    // What is typed, composed or pasted is taken as AsTyped gives it before it arrives,
+    // so that one undo takes it back whole.
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    struct LineSpan {
-        int start;
-        int length;
-        bool hasBreak; // a line break follows the line
-    };
-    std::vector<LineSpan> Spans() const;
+    // Replaces what an input does not take by what it takes; true when anything changed.
+    bool TakeAsTyped();
     void Replace(int start, int end, const QString &text);
     QString FLastText;
+    bool FTakingBack = false; // an edit is being taken back to be made anew
 };
 
 // Radio buttons in a box, one column. ItemIndex runs from -1 (nothing selected) to the

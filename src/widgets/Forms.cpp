@@ -375,6 +375,27 @@ void InstallAccessKeys()
     qApp->installEventFilter(keys);
 }
 
+QString WindowTitleFor(const QString &caption)
+{
+    QString title = caption;
+    if (title.size() > TForm::kMaxTitle) {
+        qsizetype cut = TForm::kMaxTitle;
+        if (title[cut].isLowSurrogate() && title[cut - 1].isHighSurrogate())
+            --cut; // a character is never split
+        title.truncate(cut);
+        title += QChar(0x2026);
+    }
+    // Qt shows "[*][*]" as "[*]" and takes a single "[*]" as the place of its marker.
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return title;
+}
+
+void TForm::SetCaption(const QString &caption)
+{
+    FCaption = caption;
+    setWindowTitle(WindowTitleFor(caption));
+}
+
 void TCallerForm::ShowCaller()
 {
     if (FCaller)

@@ -20,6 +20,14 @@ public:
     // The area below the menu bar in which the controls are placed by position.
     QWidget *Client() const { return FClient; }
 
+    // The window's caption, whole, as the program gives it and reads it back. The window
+    // system gets it cut to kMaxTitle characters and "…" (a title past the X server's largest
+    // request ends the connection, and the program with it), and with "[*]" shown as written
+    // rather than taken as Qt's modified marker.
+    void SetCaption(const QString &caption);
+    const QString &Caption() const { return FCaption; }
+    static constexpr int kMaxTitle = 300;
+
     // Enter outside a multi-line input presses the default button (a focused push button
     // takes Enter itself); Esc presses the first cancel button that is enabled and visible.
     // The default button looks like one.
@@ -103,6 +111,7 @@ private:
     int FFrameChecks = 0;
     QMargins FFitMargins;     // the frame the last fit reckoned with
     bool FFitPending = false; // shown, and the window manager's frame not yet settled
+    QString FCaption;
 };
 
 // Access keys (Alt and a letter) go to the enabled, visible button of the active window that
@@ -110,6 +119,9 @@ private:
 // button claims opens its menu as usual. F10 opens the window's first menu. Installed once for
 // the application by the first window.
 void InstallAccessKeys();
+
+// The title the window system gets for a caption (see TForm::SetCaption).
+QString WindowTitleFor(const QString &caption);
 
 // One of the large windows the main window leads to. When it closes it shows FCaller
 // again; a window that does more on closing overrides FormClose and calls ShowCaller.

@@ -66,7 +66,7 @@ protected:
     static TListBox *list(QWidget *window, const char *name) { return child<TListBox>(window, name); }
     static TEdit *edit(const char *name) { return child<TEdit>(fEditor, name); }
     static TMemo *memo() { return child<TMemo>(fEditor, "memoBedeutungen"); }
-    static std::string caption(QWidget *window) { return window->windowTitle().toStdString(); }
+    static std::string caption(TForm *window) { return window->Caption().toStdString(); }
     static std::string labelText(QWidget *window, const char *name)
     {
         return child<QLabel>(window, name)->text().toStdString();

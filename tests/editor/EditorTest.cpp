@@ -5,6 +5,8 @@
 
 #include "widgets/Forms.h"
 
+#include <QWindow>
+
 namespace {
 
 using EditorTest = EditorFixture;
@@ -310,4 +312,57 @@ TEST_F(EditorTest, NameRowAndButtonRowAreCentred)
     fEditor->resize(300, 460);
     ASSERT_EQ(child(fEditor, "panelButtons")->width(), 300);
     EXPECT_EQ(child(fEditor, "btnAdd")->x(), 27);
+}
+
+// A Save As that fails leaves file name, caption and marker as they were, so that a later Save
+// (or the one inside New) writes to the file the caption shows.
+TEST_F(EditorTest, FailedSaveAsLeavesNameCaptionAndMarker)
+{
+    const fs::path path = write("a.lek", kTwoLessons);
+    open(path);
+    editLesson(0);
+    QTest::keyClicks(edit("edtLektionsname"), "1");
+    const fs::path elsewhere = dir.path() / "fehlt" / "b.lek";
+    dialogs.ChooseFile(elsewhere);
+    dialogs.Answer("OK");
+    item(fEditor, "Lektionsdateispeichernunter1")->trigger();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("kann nicht erstellt werden"))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(fEditor->GetFileName(), path);
+    EXPECT_EQ(caption(fEditor), path.string() + " *");
+    EXPECT_FALSE(fEditor->IsSaved());
+
+    item(fEditor, "Lektionsdateispeichern1")->trigger();
+    EXPECT_EQ(readBytes(path), "Eins1\r\neins^one^\r\n\r\nZwei\r\nzwei^two^\r\n");
+    EXPECT_EQ(caption(fEditor), path.string());
+
+    QTest::keyClicks(edit("edtLektionsname"), "2");
+    dialogs.ChooseFile(elsewhere);
+    dialogs.Answer("OK");
+    item(fEditor, "Lektionsdateispeichernunter1")->trigger();
+    item(fEditor, "NeueLektionsdateierstelle1")->trigger(); // saves without asking
+    EXPECT_EQ(readBytes(path), "Eins12\r\neins^one^\r\n\r\nZwei\r\nzwei^two^\r\n");
+    EXPECT_FALSE(fs::exists(elsewhere));
+}
+
+// The caption is the path as it is, and " *" exactly while the document is unsaved: a path
+// with "[*]" (Qt's marker placeholder) shows it, and a path ending in "*" gets its marker and
+// keeps its last letter when saved.
+TEST_F(EditorTest, CaptionIsThePathWithAMarkerExactlyWhileUnsaved)
+{
+    fs::create_directories(dir.path() / "kurs[*]");
+    for (const char *name : {"kurs[*]/a.lek", "stern*", "[*]"}) {
+        const fs::path path = write(name, "L\r\n");
+        open(path);
+        editLesson(0);
+        EXPECT_EQ(caption(fEditor), path.string());
+        EXPECT_EQ(fEditor->windowHandle()->title().toStdString(), path.string());
+        QTest::keyClicks(edit("edtLektionsname"), "x");
+        EXPECT_EQ(caption(fEditor), path.string() + " *");
+        EXPECT_EQ(fEditor->windowHandle()->title().toStdString(), path.string() + " *");
+        item(fEditor, "Lektionsdateispeichern1")->trigger();
+        EXPECT_EQ(caption(fEditor), path.string());
+        EXPECT_EQ(readBytes(path), "Lx\r\n");
+    }
 }

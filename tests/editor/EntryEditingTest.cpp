@@ -243,3 +243,56 @@ TEST_F(EntryEditingTest, NothingActsWithoutASelectedLessonButClear)
     EXPECT_EQ(memo()->Text(), "");
     EXPECT_EQ(edit("edtBemerkung")->Text(), "");
 }
+
+// A no-break space (0xA0) is a character of the data like any other: changing an entry keeps
+// it, trimming takes blanks (32) only, and typing "^" into the meanings, which rewrites them,
+// leaves it as it was.
+TEST_F(EntryEditingTest, NoBreakSpacesStayThroughChangeTrimAndCaret)
+{
+    const fs::path path = write("nbsp.lek", "L\r\nw^a\xA0"
+                                            "b^\r\nv^x\xA0^\r\n");
+    open(path);
+    editLesson(0);
+    ASSERT_TRUE(item(fEditor, "mnuLeerzeichen")->isChecked());
+    clickItem(vokabeln(), 0);
+    click(fEditor, "btnChange");
+    clickItem(vokabeln(), 1);
+    EXPECT_EQ(memo()->Text(), "x\xA0\r\n");
+    memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo(), "^");
+    EXPECT_EQ(memo()->Text(), "x\xA0\r\n");
+    EXPECT_EQ(memo()->Shown(), QString::fromUtf8("x\xC2\xA0\n"));
+    click(fEditor, "btnChange");
+    item(fEditor, "Lektionsdateispeichern1")->trigger();
+    EXPECT_EQ(readBytes(path), "L\r\nw^a\xA0"
+                               "b^\r\nv^x\xA0^\r\n");
+}
+
+// NUL would end the file where it stands on the next load: no input of the editor or the
+// lesson name dialog takes it, pasted or set.
+TEST_F(EntryEditingTest, NoInputTakesANul)
+{
+    const fs::path path = openThree();
+    const QString withNul = QStringLiteral("n") + QChar(u'\0') + QStringLiteral("ul");
+    QGuiApplication::clipboard()->setText(withNul);
+    for (const char *name : {"edtVokabel", "edtBemerkung", "edtLektionsname"}) {
+        edit(name)->setFocus();
+        edit(name)->selectAll();
+        QTest::keyClick(edit(name), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit(name)->Text(), "nul") << name;
+    }
+    memo()->setFocus();
+    QTest::keyClick(memo(), Qt::Key_V, Qt::ControlModifier);
+    memo()->insertPlainText(withNul);
+    EXPECT_EQ(memo()->Text(), "nulnul");
+    click(fEditor, "btnAdd");
+
+    item(fEditor, "Neu1")->trigger();
+    TEdit *newName = child<TEdit>(fEditName, "edtNewName");
+    newName->setText(withNul);
+    EXPECT_EQ(newName->Text(), "nul");
+    click(fEditName, "btnClose");
+    click(fChoose, "btnCancel");
+    item(fEditor, "Lektionsdateispeichern1")->trigger();
+    EXPECT_EQ(readBytes(path), "nul\r\na^1^\r\nb^2^\r\nc^3^\r\nnul^nulnul^nul\r\n\r\nnul\r\n");
+}

@@ -123,3 +123,31 @@ TEST_F(Save, LessonWithoutNameIsRefused)
     // Its lines are still composed as they are.
     EXPECT_EQ(set.BuildLines().back(), "");
 }
+
+// A NUL ends a file's text where it stands, so a lesson holding one is never written: the
+// lesson file and the single-lesson file both stay as they were.
+TEST_F(Save, LessonWithANulIsRefused)
+{
+    const std::string nul("n\0l", 3);
+    const std::function<void(TVocabulary &)> plant[] = {
+        [&](TVocabulary &l) { l.SetName(nul); },
+        [&](TVocabulary &l) { l.GetItems().at(0)->SetVokabel(nul); },
+        [&](TVocabulary &l) { l.GetItems().at(0)->AddBedeutung(nul); },
+        [&](TVocabulary &l) { l.GetItems().at(1)->SetBemerkung(nul); },
+    };
+    const fs::path path = dir / "s.lek";
+    for (const auto &put : plant) {
+        WriteBytes(path, "old\r\n");
+        TLessons set = TwoLessons();
+        put(*set.GetItems().at(0));
+        EXPECT_EQ(MessageOf<ENulError>([&] { set.SaveToFile(path); }),
+                  "Eine Lektion mit einem Nullzeichen kann nicht gespeichert werden");
+        EXPECT_EQ(MessageOf<ENulError>([&] { set.GetItems().at(0)->SaveToFile(path); }),
+                  "Eine Lektion mit einem Nullzeichen kann nicht gespeichert werden");
+        EXPECT_EQ(ReadBytes(path), "old\r\n");
+        EXPECT_EQ(FileNames(dir), std::set<std::string>{"s.lek"});
+        // The other lesson, without one, is written.
+        set.GetItems().at(1)->SaveToFile(path);
+        EXPECT_EQ(ReadBytes(path), "Farben\r\nrot^red^\r\n");
+    }
+}

@@ -61,8 +61,11 @@ TEST(AnsiSameText, CaseInsensitiveLocaleAware)
         {"\xE4", "a", false}, // accents count
         {"", "", true},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(AnsiSameText(c.a, c.b), c.same) << c.a << " vs " << c.b;
+        // The trainer matches many answers through the key: equal keys for the same pairs.
+        EXPECT_EQ(AnsiSameTextKey(c.a) == AnsiSameTextKey(c.b), c.same) << c.a << " vs " << c.b;
+    }
 }
 
 TEST(Random, KnownSequence)

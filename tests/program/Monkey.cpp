@@ -113,13 +113,27 @@ void typeText(QWidget *widget, const QString &text)
     }
 }
 
-QString escape(QString s)
+// Backslash, tab, line ends and every other control character (NUL included) and line or
+// paragraph separator are written as escapes, so that a step stays one line of text.
+QString escape(const QString &s)
 {
-    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
-    s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    s.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    return s;
+    QString out;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString unescape(const QString &s)
@@ -128,6 +142,11 @@ QString unescape(const QString &s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] == QLatin1Char('\\') && i + 1 < s.size()) {
             const QChar c = s[++i];
+            if (c == QLatin1Char('u') && i + 4 < s.size()) {
+                out += QChar(static_cast<char16_t>(s.mid(i + 1, 4).toUInt(nullptr, 16)));
+                i += 4;
+                continue;
+            }
             out += c == QLatin1Char('t')   ? QChar('\t')
                    : c == QLatin1Char('n') ? QChar('\n')
                    : c == QLatin1Char('r') ? QChar('\r')

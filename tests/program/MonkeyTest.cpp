@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QTextBlock>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -87,21 +88,21 @@ std::vector<std::string> rows(QWidget *window, const char *list)
     return out;
 }
 
-// Nothing the editor or the trainer holds may have a "^" or a line break in a field, or be a
-// lesson without a name.
+// Nothing the editor or the trainer holds may have a "^", a line break or a NUL in a field, or
+// be a lesson without a name.
 std::string badLesson(const TVocabulary &lesson, bool named)
 {
     if (named && lesson.GetName().empty())
         return "a lesson without a name";
-    if (lesson.GetName().find_first_of("\r\n") != std::string::npos)
-        return "a lesson name with a line break";
+    if (lesson.GetName().find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        return "a lesson name with a line break or NUL";
     for (const auto &entry : lesson.GetItems()) {
         std::vector<std::string> fields = entry->GetBedeutungen();
         fields.push_back(entry->GetVokabel());
         fields.push_back(entry->GetBemerkung());
         for (const std::string &field : fields)
-            if (field.find_first_of("^\r\n") != std::string::npos)
-                return "an entry field holding \"^\" or a line break: " + field;
+            if (field.find_first_of(std::string_view("^\r\n\0", 4)) != std::string::npos)
+                return "an entry field holding \"^\", a line break or NUL: " + field;
     }
     return {};
 }
@@ -135,6 +136,10 @@ public:
         writeBytes(dir.path() / "readonly.lek", kLessons);
         fs::permissions(dir.path() / "readonly.lek", fs::perms::owner_read | fs::perms::group_read);
         fs::create_directories(dir.path() / "folder.lek");
+        // Names a caption must show as they are: Qt's marker placeholder, a trailing "*".
+        fs::create_directories(dir.path() / "kurs[*]");
+        writeBytes(dir.path() / "kurs[*]" / "a.lek", kSingle);
+        writeBytes(dir.path() / "stern*", kLessons);
         const std::string exe = (exeDir / "Merkwerk").string();
         const std::string arg = (dir.path() / "lessons.lek").string();
         std::vector<const char *> args{exe.c_str()};
@@ -150,9 +155,10 @@ public:
 
     std::vector<fs::path> Files() const
     {
-        return {dir.path() / "lessons.lek",         dir.path() / "single.lek",   dir.path() / "new.lek",
-                dir.path() / "broken.lek",          dir.path() / "readonly.lek", dir.path() / "folder.lek",
-                dir.path() / "missing" / "gone.lek"};
+        return {
+            dir.path() / "lessons.lek",          dir.path() / "single.lek",        dir.path() / "new.lek",
+            dir.path() / "broken.lek",           dir.path() / "readonly.lek",      dir.path() / "folder.lek",
+            dir.path() / "missing" / "gone.lek", dir.path() / "kurs[*]" / "a.lek", dir.path() / "stern*"};
     }
 };
 
@@ -160,13 +166,38 @@ class MonkeyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        monkey.texts = {QStringLiteral("Haus"),       QStringLiteral("^"),       QStringLiteral("a^b"),
-                        QStringLiteral("Straße"),     QStringLiteral("äöü ÄÖÜ"), QStringLiteral("€"),
-                        QStringLiteral("  Blanks  "), QStringLiteral("dog"),     QStringLiteral("日本"),
-                        QStringLiteral("😀"),          QStringLiteral(" "),       QStringLiteral("Tiere")};
-        monkey.pastes = {QStringLiteral("eins\r\nzwei"), QStringLiteral("a\nb^c\n"),
-                         QStringLiteral("^^^"),          QStringLiteral("Grüße\tTab"),
-                         QStringLiteral("\n"),           QStringLiteral("street")};
+        // Besides words and "^": no-break spaces (0xA0), soft hyphens (0xAD), NUL and other
+        // control characters, and characters Windows-1252 lacks (they arrive as "?").
+        const QChar nul(u'\0');
+        monkey.texts = {QStringLiteral("Haus"),
+                        QStringLiteral("^"),
+                        QStringLiteral("a^b"),
+                        QStringLiteral("Straße"),
+                        QStringLiteral("äöü ÄÖÜ"),
+                        QStringLiteral("€"),
+                        QStringLiteral("  Blanks  "),
+                        QStringLiteral("dog"),
+                        QStringLiteral("日本"),
+                        QStringLiteral("😀"),
+                        QStringLiteral(" "),
+                        QStringLiteral("Tiere"),
+                        QStringLiteral("a\u00A0b"),
+                        QStringLiteral("x\u00A0"),
+                        QStringLiteral("Trenn\u00ADung"),
+                        QStringLiteral("Жук"),
+                        QStringLiteral("\u0001\u001B"),
+                        QString(nul)};
+        monkey.pastes = {QStringLiteral("eins\r\nzwei"),
+                         QStringLiteral("a\nb^c\n"),
+                         QStringLiteral("^^^"),
+                         QStringLiteral("Grüße\tTab"),
+                         QStringLiteral("\n"),
+                         QStringLiteral("street"),
+                         QStringLiteral("dog\u00A0\nhound\u00A0\u00A0"),
+                         QStringLiteral("n") + nul + QStringLiteral("ul\n") + nul,
+                         QStringLiteral("\u00AD\u0007\u007F\u0081"),
+                         QStringLiteral("Ω ≠ ∞\u2028zwei\u2029drei"),
+                         QStringLiteral("Кошка\r\n😀^\u00A0")};
         monkey.start = [this] {
             world = std::make_unique<World>(withArgument);
             monkey.dialogs.files = world->Files();
@@ -193,6 +224,7 @@ protected:
             [] { return noWindowLeftDisabled(); },   [] { return selectionInStep(); },
             [] { return editorListInStep(); },       [] { return lessonsClean(); },
             [this] { return quizCounts(); },         [this] { return savedFilesLoadAgain(); },
+            [] { return fieldsShowWhatIsRead(); },   [] { return editorCaption(); },
         };
         // Every text whole, no control over another, in every window the step left visible.
         monkey.checks.push_back([] { return LayoutProblemsOfVisibleWindows(); });
@@ -302,6 +334,50 @@ protected:
         return {};
     }
 
+    // Every input of every window, shown or not: the characters it shows are the ones the
+    // program reads from it (as a whole and line by line), and none of them is NUL.
+    static std::string fieldsShowWhatIsRead()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (auto *edit : window->findChildren<TEdit *>()) {
+                const QString shown = edit->text();
+                if (W1252ToQString(edit->Text()) != shown || shown.contains(QChar(u'\0')))
+                    return edit->objectName().toStdString() + " shows other characters than it gives";
+            }
+            for (auto *memo : window->findChildren<TMemo *>()) {
+                QString shown = memo->document()->toRawText();
+                shown.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+                if (W1252ToQString(memo->Text()) != shown || shown.contains(QChar(u'\0')))
+                    return memo->objectName().toStdString() + " shows other characters than it gives";
+                const std::vector<std::string> lines = memo->Lines();
+                QTextBlock block = memo->document()->begin();
+                for (std::size_t i = 0; i < lines.size(); ++i, block = block.next())
+                    if (W1252ToQString(lines[i]) != block.text())
+                        return memo->objectName().toStdString() + " gives line " + std::to_string(i) +
+                               " otherwise than it shows it";
+            }
+        }
+        return {};
+    }
+
+    // The editor's caption is its file's path, or "Editor" without one, and " *" exactly while
+    // the document is unsaved; every window's title is its caption as the window system gets it.
+    static std::string editorCaption()
+    {
+        const QString path = fEditor->GetFileName().empty()
+                                 ? QStringLiteral("Editor")
+                                 : QFile::decodeName(fEditor->GetFileName().c_str());
+        const QString expected = fEditor->IsSaved() ? path : path + QStringLiteral(" *");
+        if (fEditor->Caption() != expected)
+            return "the editor's caption is \"" + fEditor->Caption().toStdString() + "\", not \"" +
+                   expected.toStdString() + "\"";
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TForm *>(w);
+                form && form->windowTitle() != WindowTitleFor(form->Caption()))
+                return form->objectName().toStdString() + " has a title that is not its caption";
+        return {};
+    }
+
     // A file that changed holds what the editor had in memory, now or before the step (a New
     // or Open saves the old document before it replaces it): the whole document, saved, or
     // one of its lessons, exported.
@@ -387,8 +463,9 @@ TEST_F(MonkeyTest, FixedSeeds)
 {
     if (std::getenv("MERKWERK_MONKEY_SEED") || std::getenv("MERKWERK_MONKEY_REPLAY"))
         GTEST_SKIP() << "a chosen seed or replay runs instead";
-    for (std::uint32_t seed = 1; seed <= 12; ++seed)
-        RunSeed(seed, 600);
+    // 50,000 steps over twenty seeds, half of them started with a lesson file as argument.
+    for (std::uint32_t seed = 1; seed <= 20; ++seed)
+        RunSeed(seed, 2500);
 }
 
 TEST_F(MonkeyTest, ChosenSeedOrReplay)
@@ -438,4 +515,34 @@ TEST_F(MonkeyTest, FindsShrinksAndReplaysAPlantedFault)
     EXPECT_LE(shortest.size(), 3U);
     EXPECT_LE(shortest.size(), run.steps.size());
     EXPECT_EQ(monkey.Replay(shortest), run.failure);
+}
+
+// The same with a fault that only the wider alphabet reaches: a no-break space typed or pasted
+// into any input, found within the steps a fixed seed runs and shrunk to the few that matter.
+TEST_F(MonkeyTest, ShrinksAFaultOfTheWiderAlphabet)
+{
+    monkey.checks.push_back([] {
+        for (QWidget *w : VisibleWindows())
+            for (auto *edit : w->findChildren<TEdit *>())
+                if (edit->isVisible() && edit->Text().find('\xA0') != std::string::npos)
+                    return std::string("planted: an input shows a no-break space");
+        return std::string();
+    });
+    Monkey::Run run;
+    for (std::uint32_t seed = 1; seed < 20 && run.failure.empty(); ++seed)
+        run = monkey.Record(seed, 2500);
+    ASSERT_EQ(run.failure, "planted: an input shows a no-break space");
+    const auto shortest = monkey.Shrink(run.steps);
+    EXPECT_LE(shortest.size(), 3U);
+    EXPECT_EQ(monkey.Replay(shortest), run.failure);
+    // The step that types or pastes it keeps its text through the step file.
+    MonkeyStep again;
+    ASSERT_TRUE(MonkeyStep::FromString(shortest.back().ToString(), again));
+    EXPECT_EQ(again.text, shortest.back().text);
+    // Control characters, separators and backslashes come back from a step file as they went.
+    MonkeyStep odd;
+    odd.kind = MonkeyStep::Kind::Paste;
+    odd.text = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("\u2029\u2028\t\r\n\\u0041\u007F\u0001");
+    ASSERT_TRUE(MonkeyStep::FromString(odd.ToString(), again));
+    EXPECT_EQ(again.text, odd.text);
 }

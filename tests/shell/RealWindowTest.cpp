@@ -128,3 +128,19 @@ TEST(RealWindows, TopmostWithoutShowingTheWindowAgain)
     EXPECT_EQ(form.shows, 1);
     EXPECT_TRUE(form.isVisible());
 }
+
+// A title past the X server's largest request (about 16 MB) breaks the connection, and Qt
+// ends the program; the window system gets a bounded title, the caption stays whole.
+TEST(RealWindows, HugeCaptionKeepsTheConnection)
+{
+    TForm form;
+    form.SetCaption(QString(20 * 1000 * 1000, u'n'));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(200);
+    QProcess name;
+    name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id(form)});
+    ASSERT_TRUE(name.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(name.readAllStandardOutput()).trimmed(), WindowTitleFor(form.Caption()));
+    EXPECT_EQ(form.Caption().size(), 20 * 1000 * 1000);
+}

@@ -138,7 +138,7 @@ TEST_F(Choose2Test, ChoosingKeepsNamesAndPositionsTogether)
     QTest::keyClick(listLessons, Qt::Key_Return);
     EXPECT_FALSE(fChoose2->isVisible());
     EXPECT_EQ(quizWords(), (std::vector<std::string>{"vier", "zwei", "drei", "vier"}));
-    EXPECT_EQ(fTrainer->windowTitle(), QString::fromUtf8("Merkwerk - A, Bär, A"));
+    EXPECT_EQ(fTrainer->Caption(), QString::fromUtf8("Merkwerk - A, Bär, A"));
     EXPECT_TRUE(fTrainer->FReady());
     EXPECT_EQ(fTrainer->Engine().queue().size(), 4U);
 }
@@ -173,5 +173,5 @@ TEST_F(Choose2Test, EveryShowingStartsAfresh)
     fChoose2->btnOK->click();
     EXPECT_TRUE(quizWords().empty());
     EXPECT_FALSE(fTrainer->FReady());
-    EXPECT_EQ(fTrainer->windowTitle(), "Merkwerk - ");
+    EXPECT_EQ(fTrainer->Caption(), "Merkwerk - ");
 }

@@ -33,9 +33,8 @@ public:
     void focusWord() override { focus = "word"; }
     void setMeaningLines(const Lines &l) override { meanings = l; }
     void clearMeanings() override { meanings.clear(); }
-    int meaningLineCount() const override { return static_cast<int>(meanings.size()); }
-    std::string meaningLine(int i) const override { return meanings.at(static_cast<std::size_t>(i)); }
-    void deleteMeaningLine(int i) override { meanings.erase(meanings.begin() + i); }
+    Lines meaningLines() const override { return meanings; }
+    void deleteMeaningLinesFrom(int i) override { meanings.resize(static_cast<std::size_t>(i)); }
     void setMeaningsReadOnly(bool r) override { meaningsReadOnly = r; }
     void focusMeanings() override { focus = "meanings"; }
     void setRemarkText(const std::string &t) override { remark = t; }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace fs = std::filesystem;
 
@@ -104,7 +105,7 @@ TEST_F(TrainerTest, RoadOfAQuizFromTheMainWindowAndBack)
     chooseLessons({0, 1});
     EXPECT_FALSE(fChoose2->isVisible());
     EXPECT_TRUE(fTrainer->isEnabled());
-    EXPECT_EQ(fTrainer->windowTitle(), "Merkwerk - Tiere, Haus");
+    EXPECT_EQ(fTrainer->Caption(), "Merkwerk - Tiere, Haus");
 
     // Start: the word is shown, the meanings are typed, Enter in them starts a new line.
     QTest::mouseClick(go(), Qt::LeftButton);
@@ -165,7 +166,7 @@ TEST_F(TrainerTest, RoadOfAQuizFromTheMainWindowAndBack)
 
 TEST_F(TrainerTest, WindowAtStartAndMenuStates)
 {
-    EXPECT_EQ(fTrainer->windowTitle(), "Merkwerk - ");
+    EXPECT_EQ(fTrainer->Caption(), "Merkwerk - ");
     EXPECT_EQ(go()->text(), "Start");
     EXPECT_EQ(status(), "   ");
     for (int i = 0; i < 3; ++i)
@@ -211,7 +212,7 @@ TEST_F(TrainerTest, WindowAtStartAndMenuStates)
     openFile(twoLessons());
     EXPECT_EQ(usable(), (QStringList{"Lektionenauswhlen1", "Benutzen1"}));
     // The quiz lesson stays what it was until lessons are chosen.
-    EXPECT_EQ(fTrainer->windowTitle(), "Merkwerk - ");
+    EXPECT_EQ(fTrainer->Caption(), "Merkwerk - ");
     chooseLessons({1});
     EXPECT_EQ(usable(),
               (QStringList{"Lektionenauswhlen1", "Info1", "Betrachten1", "Vokabeln1", "Benutzen1", "btnGo"}));
@@ -274,7 +275,7 @@ TEST_F(TrainerTest, OpeningAnotherFileWhileTheClockRunsEndsTheQuizFirst)
     EXPECT_EQ(fTrainer->FFileName, dir.path() / "other.lek");
     find<QPushButton>(fChoose2, "btnCancel")->click();
     EXPECT_TRUE(fTrainer->FReady());
-    EXPECT_EQ(fTrainer->windowTitle(), "Merkwerk - Tiere");
+    EXPECT_EQ(fTrainer->Caption(), "Merkwerk - Tiere");
     EXPECT_EQ(fTrainer->Engine().queue(), (std::deque<int>{0, 1}));
     EXPECT_EQ(go()->text(), "Start");
     EXPECT_FALSE(find<QTimer>(fTrainer, "Timer1")->isActive());
@@ -442,4 +443,41 @@ TEST_F(TrainerTest, DialogsKeepTheirWindowDisabled)
     fSettings->Button3->click();
     EXPECT_TRUE(fMainForm->isEnabled());
     EXPECT_TRUE(fTrainer->isEnabled());
+}
+
+// The answer is read as shown: a no-break space typed into the meanings is the byte 0xA0 of
+// the meaning, not a blank; trailing empty lines go and the rest is judged.
+TEST_F(TrainerTest, AnswerIsReadAsShown)
+{
+    fTrainer->show();
+    settings(0);
+    openFile(lessonFile("nbsp.lek", {"L", "w^a\xA0"
+                                          "b^c^"}));
+    chooseLessons({0});
+    go()->click();
+    QTest::keyClicks(meanings(), "C");
+    QTest::keyClick(meanings(), Qt::Key_Return);
+    QTest::keyClicks(meanings(), "a");
+    QTest::sendKeyEvent(QTest::Click, meanings(), Qt::Key_unknown, QString(QChar(0xA0)), Qt::NoModifier);
+    QTest::keyClicks(meanings(), "B");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(meanings(), Qt::Key_Return);
+    go()->click();
+    EXPECT_EQ(status(), "Das war RICHTIG!\r\n");
+    EXPECT_EQ(meanings()->Text(), "C\r\na\xA0"
+                                  "B\r\n");
+}
+
+// The title the window system gets is bounded; the caption keeps every lesson's name.
+TEST_F(TrainerTest, LongTitleIsCutForTheWindowSystemOnly)
+{
+    fTrainer->show();
+    const std::string name(100000, 'n');
+    openFile(lessonFile("lang.lek", {name, "w^m^"}));
+    chooseLessons({0});
+    EXPECT_EQ(fTrainer->Caption().toStdString(), "Merkwerk - " + name);
+    const QString title = fTrainer->windowHandle()->title();
+    EXPECT_EQ(title.size(), TForm::kMaxTitle + 1);
+    EXPECT_TRUE(title.startsWith("Merkwerk - nnn"));
+    EXPECT_TRUE(title.endsWith(QChar(0x2026)));
 }

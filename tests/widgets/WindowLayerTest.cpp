@@ -3,6 +3,8 @@
 #include "ScriptedDialogs.h"
 
 #include "files/Errors.h"
+#include "lessons/Errors.h"
+#include "platform/Win1252.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
@@ -21,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -333,6 +337,125 @@ TEST(Controls, TypedAndPastedTextArrivesInWindows1252)
     memo.paste();
     EXPECT_EQ(edit.Text(), "??\xE4");
     EXPECT_EQ(memo.Text(), "??\xE4");
+}
+
+// Whatever way text comes in, the input holds it as the program will read it: what it shows
+// converts to exactly the bytes Text returns. Characters Windows-1252 lacks become "?" and
+// NUL, which would end a lesson file, is left out.
+TEST(Controls, EveryWayIntoAnInputTakesTheSameText)
+{
+    const QString sent =
+        QString::fromUtf8("a\xD0\x96") + QChar(u'\0') + QString::fromUtf8("b\U0001F600\xC2\xA0");
+    const std::string taken = "a?b?\xA0";
+    using Way = std::function<void(QWidget *)>;
+    const auto accessible = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w); };
+    const std::pair<const char *, Way> ways[] = {
+        {"typed", [&](QWidget *w) { typeText(w, sent); }},
+        {"pasted",
+         [&](QWidget *w) {
+             QGuiApplication::clipboard()->setText(sent);
+             QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"accessible insert",
+         [&](QWidget *w) { accessible(w)->editableTextInterface()->insertText(0, sent); }},
+        {"accessible replace",
+         [&](QWidget *w) { accessible(w)->editableTextInterface()->replaceText(0, 0, sent); }},
+        {"accessible value", [&](QWidget *w) { accessible(w)->setText(QAccessible::Value, sent); }},
+        {"Qt's setter",
+         [&](QWidget *w) {
+             if (auto *e = qobject_cast<QLineEdit *>(w))
+                 e->setText(sent);
+             else
+                 qobject_cast<QPlainTextEdit *>(w)->setPlainText(sent);
+         }},
+    };
+    for (const auto &[way, send] : ways) {
+        TEdit edit;
+        TMemo memo;
+        edit.show();
+        memo.show();
+        // A change is reported only for text the input has taken.
+        int untaken = 0;
+        QObject::connect(&memo, &TMemo::Change, [&] {
+            untaken += W1252ToQString(memo.Text()) != memo.Shown() || memo.Shown().contains(QChar(u'\0'));
+        });
+        send(&edit);
+        send(&memo);
+        EXPECT_EQ(edit.Text(), taken) << way;
+        EXPECT_EQ(edit.text(), W1252ToQString(taken)) << way;
+        EXPECT_EQ(memo.Text(), taken) << way;
+        EXPECT_EQ(memo.Shown(), W1252ToQString(taken)) << way;
+        EXPECT_EQ(untaken, 0) << way;
+    }
+
+    // The conversion belongs to the edit that brought the text: one undo takes both back.
+    TMemo memo;
+    memo.show();
+    memo.SetText("x");
+    memo.moveCursor(QTextCursor::End);
+    typeText(&memo, QString::fromUtf8("\xD0\x96"));
+    EXPECT_EQ(memo.Text(), "x?");
+    memo.undo();
+    EXPECT_EQ(memo.Text(), "x");
+    QAccessible::queryAccessibleInterface(&memo)->editableTextInterface()->insertText(
+        1, QString::fromUtf8("\xD0\x96"));
+    EXPECT_EQ(memo.Text(), "x?");
+    memo.undo();
+    EXPECT_EQ(memo.Text(), "x");
+
+    // A paragraph separator breaks a line of a multi-line input; a single-line one shows "?".
+    TEdit edit;
+    edit.setText(QStringLiteral("a\u2029b"));
+    EXPECT_EQ(edit.Text(), "a?b");
+    memo.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\u2029b\u0416"));
+    memo.paste();
+    EXPECT_EQ(memo.Text(), "a\r\nb?");
+}
+
+// No-break spaces and soft hyphens are characters like any other: shown, read, and put back
+// as they are, by the whole text and by lines.
+TEST(Memo, NoBreakSpacesAndSoftHyphensStayWhatTheyAre)
+{
+    TMemo memo;
+    QSignalSpy changes(&memo, &TMemo::Change);
+    memo.SetText("a\xA0"
+                 "b\r\n\xAD\r\nc ");
+    EXPECT_EQ(memo.Text(), "a\xA0"
+                           "b\r\n\xAD\r\nc ");
+    EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"a\xA0"
+                                                      "b",
+                                                      "\xAD", "c "}));
+    EXPECT_EQ(memo.Line(0), "a\xA0"
+                            "b");
+    memo.ReplaceLines({"a\xA0"
+                       "b",
+                       "\xAD", "c"});
+    EXPECT_EQ(memo.Text(), "a\xA0"
+                           "b\r\n\xAD\r\nc");
+    memo.SetLine(0, "a b");
+    EXPECT_EQ(memo.Text(), "a b\r\n\xAD\r\nc");
+    EXPECT_EQ(changes.count(), 3); // a no-break space that becomes a blank is a change
+
+    TEdit edit;
+    edit.SetText("x\xA0\xAD");
+    EXPECT_EQ(edit.Text(), "x\xA0\xAD");
+}
+
+TEST(Memo, ReplaceLinesAndDeleteLinesFromAreOneChange)
+{
+    TMemo memo;
+    memo.SetText("a \r\nb\r\nc \r\n\r\n\r\n");
+    QSignalSpy changes(&memo, &TMemo::Change);
+    memo.ReplaceLines({"a", "b", "c"}); // the two empty lines behind are left
+    EXPECT_EQ(memo.Text(), "a\r\nb\r\nc\r\n\r\n\r\n");
+    memo.ReplaceLines({"a", "b"}); // nothing differs
+    memo.DeleteLinesFrom(3);
+    EXPECT_EQ(memo.Text(), "a\r\nb\r\nc\r\n");
+    memo.DeleteLinesFrom(7); // no such line
+    EXPECT_EQ(changes.count(), 2);
+    memo.DeleteLinesFrom(0);
+    EXPECT_EQ(memo.Text(), "");
 }
 
 TEST(Controls, RadioGroupIndexIsClamped)
@@ -773,4 +896,25 @@ TEST(Arguments, QtSeesNoArgumentButTheProgramsName)
     CaptureArguments(2, argv);
     EXPECT_EQ(ParamCount(), 1);
     EXPECT_EQ(ParamStr(1), "/tmp/a b.lek");
+}
+
+// The window system gets a bounded title with "[*]" as written; Caption keeps the whole text.
+TEST(Forms, CaptionWholeAndTheWindowSystemsTitleBounded)
+{
+    TForm form;
+    form.winId();
+    const QString longCaption = QString(2 * TForm::kMaxTitle, u'x');
+    QString pairAtCut = QString(TForm::kMaxTitle - 1, u'y') + QString::fromUtf8("\U0001F600") + "z";
+    const std::pair<QString, QString> cases[] = {
+        {"/home/kurs[*]/a.lek", "/home/kurs[*]/a.lek"},
+        {"[*][*] und [[*]]", "[*][*] und [[*]]"},
+        {"/tmp/stern*", "/tmp/stern*"},
+        {longCaption, QString(TForm::kMaxTitle, u'x') + QChar(0x2026)},
+        {pairAtCut, QString(TForm::kMaxTitle - 1, u'y') + QChar(0x2026)},
+    };
+    for (const auto &[caption, shown] : cases) {
+        form.SetCaption(caption);
+        EXPECT_EQ(form.Caption(), caption);
+        EXPECT_EQ(form.windowHandle()->title(), shown) << caption.left(40).toStdString();
+    }
 }
