@@ -21,7 +21,10 @@ TForm::TForm() : QMainWindow(nullptr), FClient(new QWidget(this)), FFrameTimer(n
     FFrameTimer->setInterval(50);
     connect(FFrameTimer, &QTimer::timeout, this, [this] {
         SettleFrame();
-        if (++FFrameChecks >= 60) {
+        // 3 s after the show once a frame was seen; on a busy desktop the window manager may
+        // frame the window later than that, so an unframed window keeps asking for 15 s.
+        ++FFrameChecks;
+        if ((FFrameChecks >= 60 && !FFitMargins.isNull()) || FFrameChecks >= 300) {
             FFrameTimer->stop();
             // Not fitted yet (shown maximised, say): the next move or resize does it.
             if (!FFitMargins.isNull())

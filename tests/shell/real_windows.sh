@@ -44,7 +44,7 @@ outer() {
 }
 want="$(( (1024 - 546) / 2 )) $(( (768 - 375) / 2 )) 546 375"
 got=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 150); do
     got=$(outer 2>/dev/null || true)
     [ "$got" = "$want" ] && break
     sleep 0.1
