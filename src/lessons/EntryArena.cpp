@@ -30,38 +30,43 @@ void Release(TEntryArena::Block *block) noexcept
 }
 } // namespace
 
-void TEntryArena::NewBlock()
+TEntryArena::~TEntryArena()
 {
+    CloseBlock();
+}
+
+void TEntryArena::CloseBlock() noexcept
+{
+    // What the final function walks: the places handed out.
+    if (FOwner)
+        FOwner->used = FNext;
+}
+
+void *TEntryArena::AllocateInNewBlock(std::size_t size)
+{
+    if (size > maxPlace)
+        throw std::bad_alloc();
     // Aligned to its size, so that a place finds its block by its address alone.
     void *memory = std::aligned_alloc(blockSize, blockSize);
     if (!memory)
         throw std::bad_alloc();
     // The first block of a reading stays in small pages: a small file then costs only the
-    // pages it touches. A file that fills it is large, and huge pages halve its faults.
+    // pages it touches. A file that fills it is large, and huge pages spare it most faults.
     if (FBlocks++ > 0)
         ::madvise(memory, blockSize, MADV_HUGEPAGE);
     auto *block = new (memory) Block{static_cast<char *>(memory) + headerSize, 0, FFinal};
+    std::shared_ptr<Block> owner;
     try {
-        FOwner = std::shared_ptr<Block>(block, Release);
+        owner = std::shared_ptr<Block>(block, Release);
     } catch (...) {
         Release(block);
         throw;
     }
-    FNext = block->used;
+    CloseBlock();
+    FOwner = std::move(owner);
+    FNext = block->used + size;
     FEnd = static_cast<char *>(memory) + blockSize;
-}
-
-void *TEntryArena::Allocate(std::size_t size)
-{
-    size = (size + alignment - 1) / alignment * alignment;
-    if (size > maxPlace)
-        throw std::bad_alloc();
-    if (static_cast<std::size_t>(FEnd - FNext) < size)
-        NewBlock();
-    void *p = FNext;
-    FNext += size;
-    FOwner->used = FNext;
-    return p;
+    return block->used;
 }
 
 void TEntryArena::NeedsFinal(const void *place) noexcept

@@ -20,13 +20,22 @@ public:
     explicit TEntryArena(TFinal final) : FFinal(final) {}
     TEntryArena(const TEntryArena &) = delete;
     TEntryArena &operator=(const TEntryArena &) = delete;
+    ~TEntryArena();
 
     // The largest place Allocate hands out.
     static constexpr std::size_t maxPlace = std::size_t{1} << 20;
     static constexpr std::size_t alignment = 8;
 
     // Room for `size` (at most maxPlace) bytes right behind the previous place, aligned to 8.
-    void *Allocate(std::size_t size);
+    void *Allocate(std::size_t size)
+    {
+        size = (size + alignment - 1) / alignment * alignment;
+        if (static_cast<std::size_t>(FEnd - FNext) < size)
+            return AllocateInNewBlock(size);
+        void *p = FNext;
+        FNext += size;
+        return p;
+    }
     // The owner of the block that the last place came from: a reference to an entry placed
     // there shares it (std::shared_ptr's aliasing constructor).
     const std::shared_ptr<Block> &Owner() const { return FOwner; }
@@ -34,7 +43,8 @@ public:
     static void NeedsFinal(const void *place) noexcept;
 
 private:
-    void NewBlock();
+    void *AllocateInNewBlock(std::size_t size);
+    void CloseBlock() noexcept;
 
     TFinal FFinal;
     std::shared_ptr<Block> FOwner;

@@ -564,10 +564,9 @@ public:
             }
             Close();
         } else if (FCurrent) {
-            FEntries.push_back(TVocabel::FromLine(line, carets, FArena));
+            FCurrent->FItems.push_back(TVocabel::FromLine(line, carets, FArena));
         } else {
-            FCurrent = std::make_unique<TVocabulary>();
-            FCurrent->FName.assign(line);
+            Open(line);
         }
     }
 
@@ -579,13 +578,19 @@ public:
     }
 
 private:
-    // The entries gather in one list that keeps its room from lesson to lesson; each lesson
-    // then gets a list of just its size, allocated once.
+    // A lesson's list starts with room for as many entries as the lesson before it had:
+    // the lessons of a file tend to be alike, and then each list is allocated once, to size.
+    void Open(std::string_view name)
+    {
+        FCurrent = std::make_unique<TVocabulary>();
+        FCurrent->FName.assign(name);
+        FCurrent->FItems.reserve(FLastSize);
+    }
+
     void Close()
     {
-        FCurrent->FItems.assign(std::make_move_iterator(FEntries.begin()),
-                                std::make_move_iterator(FEntries.end()));
-        FEntries.clear();
+        FLastSize = FCurrent->FItems.size();
+        Fit(FCurrent->FItems);
         FItems.push_back(std::move(FCurrent));
     }
 
@@ -593,7 +598,7 @@ private:
     TEntryArena FArena{TVocabel::ReleasePlaced};
     std::vector<std::unique_ptr<TVocabulary>> FItems;
     std::unique_ptr<TVocabulary> FCurrent;
-    std::vector<std::shared_ptr<TVocabel>> FEntries; // of the current lesson
+    std::size_t FLastSize = 0; // entries of the lesson read before
 };
 
 void TLessons::AddLesson(std::unique_ptr<TVocabulary> lesson)
