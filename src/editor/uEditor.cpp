@@ -1,7 +1,7 @@
 #include "editor/uEditor.h"
 
 #include "editor/uChoose.h"
-#include "lessons/Errors.h"
+#include "files/Errors.h"
 #include "lessons/Lessons.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"

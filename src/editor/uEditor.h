@@ -4,7 +4,7 @@
 // the open document (a lesson set), its file name and its saved state; the lesson manager
 // and the lesson name dialog work directly on its lesson set.
 
-#include "lessons/FileStamp.h"
+#include "files/FileStamp.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"
 

@@ -4,6 +4,9 @@
 #include "lessons/LineScanner.h"
 #include "lessons/TextFile.h"
 
+#include "files/ReadFile.h"
+#include "files/SafeWrite.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>

@@ -1,9 +1,12 @@
 #include "platform/DesktopBinding.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "platform/Win1252.h"
 #include "platform/XdgPaths.h"
+
+#include "files/OwnMarks.h"
+#include "files/ReadFile.h"
+#include "files/SafeWrite.h"
 
 #include <cerrno>
 #include <optional>
@@ -233,7 +236,7 @@ bool syncDefaultApp(bool set)
     std::string current;
     const TReadResult read = ReadFileBytes(path, current);
     // Other programs' associations we cannot read must not be replaced by ours alone.
-    if (read == TReadResult::Unreadable || (read == TReadResult::Missing && !set))
+    if (PresentButUnread(read) || (read == TReadResult::Missing && !set))
         return false;
     const std::string wanted = withDefaultApp(current, set);
     if (read == TReadResult::Read && wanted == current)

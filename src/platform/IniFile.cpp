@@ -1,7 +1,10 @@
 #include "platform/IniFile.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Compare.h"
+#include "platform/Hex.h"
+
+#include "files/ReadFile.h"
+#include "files/SafeWrite.h"
 
 #include <optional>
 #include <string_view>
@@ -133,17 +136,6 @@ void endLine(std::string &out)
     out += out.back() == '\r' ? "\n" : "\r\n";
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::int32_t IniStrToIntDef(std::string t, std::int32_t def)
@@ -159,7 +151,7 @@ std::int32_t IniStrToIntDef(std::string t, std::int32_t def)
             return def;
         std::uint64_t v = 0;
         for (; i < t.size(); ++i) {
-            const int d = hexDigit(t[i]);
+            const int d = HexDigit(t[i]);
             if (d < 0)
                 return def;
             v = v * 16 + static_cast<unsigned>(d);
@@ -224,7 +216,7 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
 {
     std::string bytes;
     const TReadResult read = ReadFileBytes(FPath, bytes);
-    if (read == TReadResult::Unreadable)
+    if (PresentButUnread(read))
         throw EIniFileException(FPath); // there, but unreadable: never replace what we cannot see
 
     const std::vector<Line> lines = splitLines(bytes);

@@ -3,7 +3,7 @@
 // The settings file: an INI text file in Windows-1252 with CR LF line ends. The object holds
 // only the path; every read and every write goes to the file at once.
 
-#include "lessons/Errors.h"
+#include "files/Errors.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,9 +1,13 @@
 #include "platform/Registry.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Compare.h"
+#include "platform/Hex.h"
 #include "platform/Win1252.h"
 #include "platform/XdgPaths.h"
+
+#include "files/OwnMarks.h"
+#include "files/ReadFile.h"
+#include "files/SafeWrite.h"
 
 #include <algorithm>
 #include <functional>
@@ -54,17 +58,6 @@ std::string hexText(const std::string &text)
     return out;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The text of hex(1) data: byte pairs separated by commas, the last and only zero at the end.
 std::optional<std::string> fromHexText(std::string_view data)
 {
@@ -73,8 +66,8 @@ std::optional<std::string> fromHexText(std::string_view data)
     for (std::size_t i = 0;; i += 3) {
         if (i + 2 > data.size())
             return std::nullopt;
-        const int hi = hexValue(data[i]);
-        const int lo = hexValue(data[i + 1]);
+        const int hi = HexDigit(data[i]);
+        const int lo = HexDigit(data[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         const char c = static_cast<char>(hi * 16 + lo);
@@ -221,7 +214,7 @@ void TRegistry::load()
     FTop = std::make_unique<Node>();
     FTop->addChild(kRootName);
     std::string bytes;
-    FUnreadable = ReadFileBytes(FStore, bytes) == TReadResult::Unreadable;
+    FUnreadable = PresentButUnread(ReadFileBytes(FStore, bytes));
     if (bytes.empty())
         return;
 

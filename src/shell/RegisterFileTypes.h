@@ -3,7 +3,7 @@
 // The binding of lesson files (".lek") to the program, in the registry below
 // HKEY_CLASSES_ROOT and, mirrored from there, on the desktop.
 
-#include "lessons/Errors.h"
+#include "files/Errors.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "trainer/QuizEngine.h"
 
-#include "lessons/Errors.h"
+#include "files/Errors.h"
 #include "lessons/Lessons.h"
 #include "platform/Compare.h"
 #include "platform/Random.h"

@@ -4,7 +4,7 @@
 // quiz itself is QuizEngine; this window gives it its controls and opens the lesson
 // selection, the quiz settings and the lexicon.
 
-#include "lessons/FileStamp.h"
+#include "files/FileStamp.h"
 #include "trainer/QuizEngine.h"
 #include "trainer/QuizWindow.h"
 #include "widgets/Forms.h"

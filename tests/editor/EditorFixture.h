@@ -3,7 +3,7 @@
 // Every editor test starts the program's windows afresh in a temporary folder, shows the
 // editor from the main window, and answers every box and file dialog from a script.
 
-#include "../platform/TempDir.h"
+#include "TempDir.h"
 #include "ScriptedDialogs.h"
 
 #include "editor/uChoose.h"

@@ -2,7 +2,7 @@
 // ready for a quiz.
 
 #include "lessons/Lessons.h"
-#include "lessons/TestFiles.h"
+#include "TestFiles.h"
 #include "trainer/QuizEngine.h"
 
 #include <gtest/gtest.h>

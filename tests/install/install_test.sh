@@ -60,15 +60,10 @@ grep -q '<svg' "$XDG_DATA_HOME/icons/hicolor/scalable/apps/merkwerk.svg" || fail
 
 # The installed program starts on a real X server and ends through "&Datei", "&Beenden".
 run=$tmp/run
-mkdir -p "$run/home" "$run/data" "$run/config" "$run/cache"
-mkdir -m 700 "$run/runtime"
-# In a sanitizer build: a buffer the system's D-Bus library never frees is no leak of ours.
 (
-    export HOME=$run/home XDG_DATA_HOME=$run/data XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache
-    export XDG_RUNTIME_DIR=$run/runtime
-    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$src/tests/shell/lsan.supp"
-    unset QT_QPA_PLATFORM
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$exe" <<'INNER'
+    . "$src/tests/support/desktop.sh"
+    desktop_home "$run"
+    on_display bash -s "$exe" <<'INNER'
 set -u
 "$1" &
 pid=$!

@@ -6,7 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 
-#include "lessons/TextFile.h"
+#include "files/SafeWrite.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 //   MERKWERK_MONKEY_REPLAY=monkey-failure-7.steps program_tests             replays one
 
 #include "Monkey.h"
-#include "../platform/TempDir.h"
+#include "ProgramWorld.h"
 
 #include "editor/uEditor.h"
 #include "lessons/Lessons.h"
@@ -118,23 +118,22 @@ Light lightOf(const TfTrainer &trainer)
     return Light::Other;
 }
 
-class World {
+// Thousands of saves, each synced: on a memory file system where there is one. Set before the
+// world's temporary folder is made.
+struct MemoryTmp {
+    ScopedEnv tmp{"TMPDIR", fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string()};
+};
+
+class World : private MemoryTmp, public ProgramWorld {
 public:
     explicit World(bool withArgument)
     {
-        fs::create_directories(exeDir);
-        fs::create_directories(bin);
-        for (const char *tool : {"update-mime-database", "update-desktop-database"}) {
-            writeBytes(bin / tool, "#!/bin/sh\nexit 0\n");
-            fs::permissions(bin / tool, fs::perms::owner_all);
-        }
         writeBytes(dir.path() / "lessons.lek", kLessons);
         writeBytes(dir.path() / "single.lek", kSingle);
         writeBytes(dir.path() / "broken.lek", kBroken);
         writeBytes(dir.path() / "readonly.lek", kLessons);
         fs::permissions(dir.path() / "readonly.lek", fs::perms::owner_read | fs::perms::group_read);
         fs::create_directories(dir.path() / "folder.lek");
-        SetExeDirForTests(exeDir);
         const std::string exe = (exeDir / "Merkwerk").string();
         const std::string arg = (dir.path() / "lessons.lek").string();
         std::vector<const char *> args{exe.c_str()};
@@ -144,7 +143,6 @@ public:
     }
     ~World()
     {
-        SetExeDirForTests({});
         const char *none[] = {"Merkwerk"};
         CaptureArguments(1, none);
     }
@@ -155,15 +153,6 @@ public:
                 dir.path() / "broken.lek",          dir.path() / "readonly.lek", dir.path() / "folder.lek",
                 dir.path() / "missing" / "gone.lek"};
     }
-
-    // Thousands of saves, each synced: on a memory file system where there is one.
-    ScopedEnv tmp{"TMPDIR", fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string()};
-    TempDir dir;
-    fs::path exeDir = dir.path() / "prog";
-    fs::path bin = dir.path() / "bin";
-    ScopedEnv dataHome{"XDG_DATA_HOME", (dir.path() / "data").string()};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
-    ScopedEnv path{"PATH", bin.string()};
 };
 
 class MonkeyTest : public ::testing::Test {

@@ -10,27 +10,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 shots=$(mkdir -p "${2:-$tmp/shots}" && cd "${2:-$tmp/shots}" && pwd)
-mkdir -p "$tmp/prog" "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache" "$tmp/lessons"
-cp "$exe" "$tmp/prog/Merkwerk"
+. "$here/../support/desktop.sh"
+desktop_home "$tmp" "$exe"
+mkdir -p "$tmp/lessons"
 # Questions in the order entered, the word shown and its meanings asked.
 printf '[trainer]\r\nrichtung=0\r\nreihenfolge=1\r\n' >"$tmp/prog/vokabel.ini"
 lessons=$tmp/lessons/tiere.lek
 printf 'Tiere\r\nHund^dog^Haustier\r\nKatze^cat^\r\n\r\nFarben\r\nrot^red^\r\nblau^blue^\r\n' >"$lessons"
 
-export HOME=$tmp/home XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
-export XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/../shell/lsan.supp"
 
-xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -s "$here" "$tmp/prog/Merkwerk" "$lessons" "$shots" <<'INNER' 2> >(grep -v 'Failed to set fd limit' >&2)
+on_display dbus-run-session -- bash -s "$here" "$tmp/prog/Merkwerk" "$lessons" "$shots" <<'INNER' 2> >(grep -v 'Failed to set fd limit' >&2)
 set -u
-openbox --sm-disable >/dev/null 2>&1 &
-for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+. "$MERKWERK_DESKTOP_SH"
+start_window_manager
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 sleep 0.5
 /usr/bin/python3 "$1/desktop_run.py" "$2" "$3" "$4"

@@ -2,7 +2,7 @@
 // placement, the way to the editor and the trainer, and the error box on failures. The
 // settings file, the registry store and the desktop files all live in a temporary folder.
 
-#include "../platform/TempDir.h"
+#include "ProgramWorld.h"
 #include "ScriptedDialogs.h"
 
 #include "platform/AppPaths.h"
@@ -27,21 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test, protected ProgramWorld {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(exeDir);
-        fs::create_directories(bin);
-        // Stand-ins for the desktop's cache tools.
-        for (const char *tool : {"update-mime-database", "update-desktop-database"}) {
-            writeBytes(bin / tool, "#!/bin/sh\nexit 0\n");
-            fs::permissions(bin / tool, fs::perms::owner_all);
-        }
-        SetExeDirForTests(exeDir);
-    }
-    void TearDown() override { SetExeDirForTests({}); }
-
     // The default value of a key below HKEY_CLASSES_ROOT, or "<none>" when it is missing.
     static std::string valueOf(const std::string &subKey)
     {
@@ -55,13 +42,6 @@ protected:
     }
     static std::string command() { return "\"" + ExeFileName().string() + "\" \"%1\""; }
 
-    TempDir dir;
-    fs::path exeDir = dir.path() / "prog";
-    fs::path bin = dir.path() / "bin";
-    fs::path ini = exeDir / "vokabel.ini";
-    ScopedEnv dataHome{"XDG_DATA_HOME", (dir.path() / "data").string()};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
-    ScopedEnv path{"PATH", bin.string()};
     ScriptedDialogs dialogs;
 };
 

@@ -3,7 +3,7 @@
 // of a window disabled below a dialog. Here the window manager answers in its own time, so
 // the tests wait for it while processing events.
 
-#include "../platform/TempDir.h"
+#include "TempDir.h"
 
 #include "platform/AppPaths.h"
 #include "shell/uMainForm.h"

@@ -2,9 +2,9 @@
 // the desktop's files. XDG_DATA_HOME, XDG_CONFIG_HOME and PATH point into a temporary folder;
 // PATH holds stand-ins for the desktop's cache tools that log their calls.
 
-#include "../platform/TempDir.h"
+#include "TempDir.h"
 
-#include "lessons/TextFile.h"
+#include "files/SafeWrite.h"
 #include "platform/DesktopBinding.h"
 #include "platform/Registry.h"
 #include "shell/RegisterFileTypes.h"

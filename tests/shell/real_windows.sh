@@ -10,26 +10,18 @@ tests=$1
 exe=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/prog" "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache"
-cp "$exe" "$tmp/prog/Merkwerk"
-export HOME=$tmp/home XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
-export XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
+. "$(dirname "$0")/../support/desktop.sh"
+desktop_home "$tmp" "$exe"
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$tests" "$tmp/prog/Merkwerk" <<'INNER'
+on_display bash -s "$tests" "$tmp/prog/Merkwerk" <<'INNER'
 set -u
 fail() { echo "real_windows: $*" >&2; exit 1; }
+. "$MERKWERK_DESKTOP_SH"
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
+start_window_manager
+started=$?
 trap 'kill $wm 2>/dev/null' EXIT
-for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+[ "$started" -eq 0 ] || fail "openbox did not start"
 
 "$1" || fail "real-window tests failed"
 

@@ -9,16 +9,10 @@ set -euo pipefail
 exe=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/prog" "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache"
-cp "$exe" "$tmp/prog/Merkwerk"
-export HOME=$tmp/home XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
-export XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-# In a sanitizer build: a buffer the system's D-Bus library never frees is no leak of ours.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
+. "$(dirname "$0")/../support/desktop.sh"
+desktop_home "$tmp" "$exe"
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$tmp/prog/Merkwerk" <<'INNER'
+on_display bash -s "$tmp/prog/Merkwerk" <<'INNER'
 set -u
 "$1" &
 pid=$!

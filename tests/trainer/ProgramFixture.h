@@ -1,10 +1,10 @@
 #pragma once
 
-// The whole program's windows for one test: a settings file, registry store and desktop
-// files in a temporary folder, no command-line argument, CreateForms() before and
-// DestroyForms() after. Message boxes and file dialogs are scripted.
+// The whole program's windows for one test, in the program's temporary world (settings file,
+// registry store and desktop files in a temporary folder): no command-line argument,
+// CreateForms() before and DestroyForms() after. Message boxes and file dialogs are scripted.
 
-#include "../platform/TempDir.h"
+#include "ProgramWorld.h"
 #include "ScriptedDialogs.h"
 
 #include "platform/AppPaths.h"
@@ -19,19 +19,10 @@
 #include <string>
 #include <vector>
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ::testing::Test, protected ProgramWorld {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        fs::create_directories(exeDir);
-        fs::create_directories(bin);
-        // Stand-ins for the desktop's cache tools, which the file-type binding runs.
-        for (const char *tool : {"update-mime-database", "update-desktop-database"}) {
-            writeBytes(bin / tool, "#!/bin/sh\nexit 0\n");
-            fs::permissions(bin / tool, fs::perms::owner_all);
-        }
-        SetExeDirForTests(exeDir);
         SetArguments({});
         CreateForms();
     }
@@ -39,7 +30,6 @@ protected:
     {
         DestroyForms();
         SetArguments({});
-        SetExeDirForTests({});
     }
 
     // The program's command line after its own name.
@@ -78,11 +68,5 @@ protected:
         return w;
     }
 
-    TempDir dir;
-    std::filesystem::path exeDir = dir.path() / "prog";
-    std::filesystem::path bin = dir.path() / "bin";
-    ScopedEnv dataHome{"XDG_DATA_HOME", (dir.path() / "data").string()};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
-    ScopedEnv path{"PATH", bin.string()};
     ScriptedDialogs dialogs;
 };

@@ -1,7 +1,7 @@
 // The quiz settings dialog: loading with defaults and clamping, the three buttons, the
 // close box, the trainer window kept disabled, and a settings file that cannot be written.
 
-#include "../platform/TempDir.h"
+#include "TempDir.h"
 #include "ScriptedDialogs.h"
 
 #include "platform/AppPaths.h"

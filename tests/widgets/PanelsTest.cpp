@@ -2,7 +2,7 @@
 
 #include "ScriptedDialogs.h"
 
-#include "lessons/Errors.h"
+#include "files/Errors.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Forms.h"
 #include "widgets/Panels.h"

@@ -2,7 +2,7 @@
 
 #include "ScriptedDialogs.h"
 
-#include "lessons/Errors.h"
+#include "files/Errors.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"

@@ -1,0 +1,61 @@
+#include "files/ReadFile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TReadFile::~TReadFile()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+TReadResult TReadFile::Open(const fs::path &path)
+{
+    // O_NONBLOCK: opening a pipe without a writer would wait forever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? TReadResult::Missing : TReadResult::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return TReadResult::Unreadable;
+    }
+    if (FFd >= 0)
+        ::close(FFd);
+    FFd = fd;
+    FSize = static_cast<std::uint64_t>(st.st_size);
+    return TReadResult::Read;
+}
+
+long TReadFile::ReadSome(char *buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(FFd, buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return static_cast<long>(n);
+    }
+}
+
+TReadResult ReadFileBytes(const fs::path &path, std::string &bytes)
+{
+    bytes.clear();
+    const TReadResult result = ReadFileChunks(
+        path, [] {},
+        [&bytes](std::string_view chunk) {
+            bytes.append(chunk);
+            return true;
+        });
+    if (result != TReadResult::Read)
+        bytes.clear();
+    return result;
+}
+
+bool ReadWholeFile(const fs::path &path, std::string &bytes)
+{
+    return ReadFileBytes(path, bytes) == TReadResult::Read;
+}

@@ -1,0 +1,85 @@
+// The one reader tells a missing file from one it cannot open and from one whose read failed;
+// it never waits for a pipe and never reads a folder.
+
+#include "files/ReadFile.h"
+
+#include "TempDir.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+class ReadFile : public ScratchDir {};
+
+TEST_F(ReadFile, TellsMissingFromUnreadableFromReadFailed)
+{
+    WriteBytes(dir / "da.lek", "Tiere\r\nHund^dog^\r\n");
+    WriteBytes(dir / "leer.lek", "");
+    ASSERT_EQ(::mkfifo((dir / "pipe.lek").c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        TReadResult result;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {dir / "da.lek", TReadResult::Read, "Tiere\r\nHund^dog^\r\n"},
+        {dir / "leer.lek", TReadResult::Read, ""},
+        {dir / "fehlt.lek", TReadResult::Missing, ""},
+        {dir / "fehlt" / "s.lek", TReadResult::Missing, ""},
+        {dir / "da.lek" / "s.lek", TReadResult::Missing, ""}, // a file where a folder should be
+        {dir, TReadResult::Unreadable, ""},
+        {dir / "pipe.lek", TReadResult::Unreadable, ""},
+        // The system's read of /proc/self/mem fails at its unmapped first page.
+        {"/proc/self/mem", TReadResult::ReadFailed, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.string());
+        std::string bytes = "vorher";
+        EXPECT_EQ(ReadFileBytes(c.path, bytes), c.result);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(PresentButUnread(c.result),
+                  c.result == TReadResult::Unreadable || c.result == TReadResult::ReadFailed);
+        // The lesson reader's form: one message for every failure, and its state is changed
+        // only once the file is open.
+        bool opened = false;
+        std::string chunks;
+        const auto read = [&] {
+            ReadTextFileChunks(
+                c.path, [&] { opened = true; },
+                [&](std::string_view chunk) {
+                    chunks += chunk;
+                    return true;
+                });
+        };
+        if (c.result == TReadResult::Read) {
+            EXPECT_NO_THROW(read());
+            EXPECT_EQ(chunks, c.bytes);
+        } else {
+            try {
+                read();
+                ADD_FAILURE() << "no error";
+            } catch (const EFOpenError &e) {
+                EXPECT_EQ(std::string(e.what()), "Datei " + c.path.string() + " kann nicht geöffnet werden");
+            }
+        }
+        EXPECT_EQ(opened, c.result == TReadResult::Read || c.result == TReadResult::ReadFailed);
+    }
+}
+
+TEST_F(ReadFile, FileWithoutReadPermissionIsUnreadable)
+{
+    const fs::path path = dir / "geheim.lek";
+    WriteBytes(path, "x\r\n");
+    fs::permissions(path, fs::perms::owner_write);
+    fs::permissions(dir, static_cast<fs::perms>(0755));
+    RunUnprivileged([&]() -> std::string {
+        std::string bytes;
+        const TReadResult r = ReadFileBytes(path, bytes);
+        return r == TReadResult::Unreadable ? "" : "result " + std::to_string(static_cast<int>(r));
+    });
+}

@@ -1,0 +1,41 @@
+# Sourced by every script that runs the program on a real X server: a temporary home with its
+# own XDG folders, the program copied beside its own settings file, and the display.
+# (Sourced again inside the display by scripts that start a window manager.)
+
+MERKWERK_DESKTOP_SH=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/desktop.sh
+export MERKWERK_DESKTOP_SH
+
+# desktop_home DIR [EXE]: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and
+# XDG_RUNTIME_DIR below DIR, exported; Qt on the real display. With EXE, the program is copied
+# to DIR/prog/Merkwerk, so that its settings file lands there.
+desktop_home() {
+    local root=$1
+    mkdir -p "$root/home" "$root/data" "$root/config" "$root/cache"
+    mkdir -m 700 "$root/runtime"
+    if [ $# -gt 1 ]; then
+        mkdir -p "$root/prog"
+        cp "$2" "$root/prog/Merkwerk"
+    fi
+    export HOME=$root/home XDG_DATA_HOME=$root/data XDG_CONFIG_HOME=$root/config XDG_CACHE_HOME=$root/cache
+    export XDG_RUNTIME_DIR=$root/runtime
+    unset QT_QPA_PLATFORM
+    # In a sanitizer build: a buffer the system's D-Bus library never frees is no leak of ours.
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$MERKWERK_DESKTOP_SH")/lsan.supp"
+}
+
+# on_display COMMAND...: runs COMMAND on a fresh virtual screen of 1024 x 768.
+on_display() {
+    xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+}
+
+# start_window_manager: on the display, starts openbox and waits until it manages the screen
+# (10 s at most); its process id is in $wm. False when it did not start.
+start_window_manager() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
