@@ -148,8 +148,7 @@ std::string_view TVocabel::PackedBedeutungen() const
 {
     // Each meaning followed by its "^": from behind the first "^" up to the last one.
     const std::string_view line = PackedLine();
-    const std::size_t wordEnd = line.find('^');
-    return line.substr(wordEnd + 1, line.rfind('^') - wordEnd);
+    return line.substr(WordEnd() + 1, LastCaret() - WordEnd());
 }
 
 TVocabel::TFields &TVocabel::Fields() const
@@ -159,15 +158,14 @@ TVocabel::TFields &TVocabel::Fields() const
     auto fields = std::make_unique<TFields>();
     if (Packed()) {
         const std::string_view line = PackedLine();
-        const std::size_t wordEnd = line.find('^');
-        fields->FVokabel.assign(line.substr(0, wordEnd));
+        fields->FVokabel.assign(line.substr(0, WordEnd()));
         const std::string_view meanings = PackedBedeutungen();
         fields->FBedeutungen.reserve(
             static_cast<std::size_t>(std::count(meanings.begin(), meanings.end(), '^')));
         for (std::size_t start = 0, caret; (caret = meanings.find('^', start)) != std::string_view::npos;
              start = caret + 1)
             fields->FBedeutungen.emplace_back(meanings.substr(start, caret - start));
-        fields->FBemerkung.assign(line.substr(line.rfind('^') + 1));
+        fields->FBemerkung.assign(line.substr(LastCaret() + 1));
     }
     TFields *made = fields.release();
     if (FState & placedBit) {
@@ -187,7 +185,7 @@ void TVocabel::ReleasePlaced(char *begin, char *end) noexcept
         const auto *entry = reinterpret_cast<const TVocabel *>(p);
         if ((entry->FState & fieldsBit) != 0)
             delete entry->FieldsIfMade();
-        const std::size_t size = static_cast<std::size_t>(entry->FState >> 2);
+        const std::size_t size = entry->PackedSize();
         p += sizeof(TVocabel) +
              (size + TEntryArena::alignment - 1) / TEntryArena::alignment * TEntryArena::alignment;
     }
@@ -230,7 +228,7 @@ std::string TVocabel::GetBemerkung() const
 {
     if (Packed()) {
         const std::string_view line = PackedLine();
-        return std::string(line.substr(line.rfind('^') + 1));
+        return std::string(line.substr(LastCaret() + 1));
     }
     const TFields *fields = FieldsIfMade();
     return fields ? fields->FBemerkung : std::string();
@@ -240,7 +238,7 @@ std::string_view TVocabel::VokabelView() const
 {
     if (Packed()) {
         const std::string_view line = PackedLine();
-        return line.substr(0, line.find('^'));
+        return line.substr(0, WordEnd());
     }
     const TFields *fields = FieldsIfMade();
     return fields ? std::string_view(fields->FVokabel) : std::string_view();
@@ -345,28 +343,37 @@ std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, const TCaret
                 --size;
         }
     }
-    if (size > TEntryArena::maxPlace - sizeof(TVocabel)) {
+    static_assert(sizeof(std::uintptr_t) * CHAR_BIT >= 2 + 3 * placeBits);
+    if (size > TEntryArena::maxPlace - sizeof(TVocabel) || size > placeMask) {
         auto entry = std::make_shared<TVocabel>(); // a line that long is a rarity
         entry->ReadLineIntoFields(line);
         return entry;
     }
     void *const place = arena.Allocate(sizeof(TVocabel) + size);
     auto *const entry = new (place) TVocabel;
-    entry->FState = (static_cast<std::uintptr_t>(size) << 2) | placedBit;
-    char *out = entry->Behind();
+    char *const begin = entry->Behind();
+    std::size_t wordEnd = 0;
+    std::size_t lastCaret = 0;
     if (carets.first == TCarets::none) {
-        *out = '^';
-        Put(out + 1, line);
+        *begin = '^';
+        Put(begin + 1, line);
     } else if (!carets.doubled) {
-        Put(out, line);
+        Put(begin, line);
+        wordEnd = carets.first;
+        lastCaret = carets.last;
     } else {
-        out = Put(out, line.substr(0, carets.first + 1));
+        char *out = Put(begin, line.substr(0, carets.first + 1));
         for (std::size_t i = carets.first + 1; i <= carets.last; ++i) {
             if (line[i] != '^' || line[i - 1] != '^')
                 *out++ = line[i];
         }
         Put(out, line.substr(carets.last + 1));
+        wordEnd = carets.first;
+        lastCaret = static_cast<std::size_t>(out - begin) - 1;
     }
+    entry->FState = placedBit | (static_cast<std::uintptr_t>(size) << 2) |
+                    (static_cast<std::uintptr_t>(wordEnd) << (2 + placeBits)) |
+                    (static_cast<std::uintptr_t>(lastCaret) << (2 + 2 * placeBits));
     return std::shared_ptr<TVocabel>(arena.Owner(), entry);
 }
 

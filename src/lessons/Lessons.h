@@ -75,19 +75,28 @@ private:
     };
 
     // An entry read from a file is placed in an arena, its line right behind it, recomposed:
-    // word, "^", each meaning and "^", remark (so the first "^" ends the word and the last one
-    // begins the remark). Eight bytes and the line, nothing else. The fields as separate
-    // strings are made the first time the meanings are asked for as a list or anything is
-    // changed; from then on they are what counts. FState tells which:
+    // word, "^", each meaning and "^", remark. Eight bytes and the line, nothing else. The
+    // fields as separate strings are made the first time the meanings are asked for as a list
+    // or anything is changed; from then on they are what counts. FState tells which:
     //   bit 0 clear: made on its own; the rest points to the fields, or is 0 for "^".
-    //   bit 0 set: placed; the line's length is FState >> 2. Bit 1 set: the fields were made,
-    //   and the first bytes behind the entry point to them instead of holding the line.
+    //   bit 0 set: placed; bits 2-21 hold the line's length, bits 22-41 where its first "^"
+    //   stands (the word's end), bits 42-61 where its last one stands (before the remark).
+    //   Bit 1 set: the fields were made, and the first bytes behind the entry point to them
+    //   instead of holding the line.
     static constexpr std::uintptr_t placedBit = 1;
     static constexpr std::uintptr_t fieldsBit = 2;
+    static constexpr int placeBits = 20; // lines of a placed entry are shorter than 2^20 bytes
+    static constexpr std::uintptr_t placeMask = (std::uintptr_t{1} << placeBits) - 1;
 
     bool Packed() const { return (FState & (placedBit | fieldsBit)) == placedBit; }
     char *Behind() const { return reinterpret_cast<char *>(const_cast<TVocabel *>(this)) + sizeof(TVocabel); }
-    std::string_view PackedLine() const { return {Behind(), static_cast<std::size_t>(FState >> 2)}; }
+    std::size_t PackedSize() const { return static_cast<std::size_t>((FState >> 2) & placeMask); }
+    std::size_t WordEnd() const { return static_cast<std::size_t>((FState >> (2 + placeBits)) & placeMask); }
+    std::size_t LastCaret() const
+    {
+        return static_cast<std::size_t>((FState >> (2 + 2 * placeBits)) & placeMask);
+    }
+    std::string_view PackedLine() const { return {Behind(), PackedSize()}; }
     std::string_view PackedBedeutungen() const;
     TFields *FieldsIfMade() const;
     TFields &Fields() const;
