@@ -1,8 +1,10 @@
 # Run by `cmake --install` (install rules in the top-level CMakeLists.txt): lays Merkwerk out
 # for one user. Into the prefix: bin/Merkwerk (its settings file will sit beside it, so the
-# prefix must be the user's), bin/merkwerk-uninstall, the sample lessons, and
+# prefix must be the user's), bin/merkwerk-convert (the converter), bin/merkwerk-uninstall,
+# the sample lessons, and
 # share/merkwerk/installed.txt, the record of every file and every folder the installation
-# created. Into the user's folders: the link ~/.local/bin/merkwerk, and the desktop entry and
+# created. Into the user's folders: the links ~/.local/bin/merkwerk and merkwerk-convert, and
+# the desktop entry and
 # the icons below $XDG_DATA_HOME (default ~/.local/share), where the application menu finds
 # them. merkwerk-uninstall removes exactly what the record lists.
 #
@@ -30,6 +32,7 @@ endforeach()
 
 set(_mw_record "${_mw_prefix}/share/merkwerk/installed.txt")
 set(_mw_link "$ENV{HOME}/.local/bin/merkwerk")
+set(_mw_convert_link "$ENV{HOME}/.local/bin/merkwerk-convert")
 set(_mw_desktop "${_mw_data}/applications/merkwerk.desktop")
 set(_mw_hicolor "${_mw_data}/icons/hicolor")
 
@@ -49,7 +52,7 @@ endif()
 
 # The user's folders may hold another program's file of the same name, or another
 # installation's: never overwrite (and later remove) what is not ours.
-set(_mw_user_files "${_mw_link}" "${_mw_desktop}" "${_mw_hicolor}/scalable/apps/merkwerk.svg")
+set(_mw_user_files "${_mw_link}" "${_mw_convert_link}" "${_mw_desktop}" "${_mw_hicolor}/scalable/apps/merkwerk.svg")
 foreach(_mw_side IN LISTS MERKWERK_ICON_SIZES)
   list(APPEND _mw_user_files "${_mw_hicolor}/${_mw_side}x${_mw_side}/apps/merkwerk.png")
 endforeach()
@@ -107,8 +110,11 @@ macro(merkwerk_install_finish)
   message(STATUS "Installing: ${_mw_link} -> ${_mw_exe}")
   file(MAKE_DIRECTORY "$ENV{HOME}/.local/bin")
   file(CREATE_LINK "${_mw_exe}" "${_mw_link}" SYMBOLIC)
+  message(STATUS "Installing: ${_mw_convert_link} -> ${_mw_prefix}/bin/merkwerk-convert")
+  file(CREATE_LINK "${_mw_prefix}/bin/merkwerk-convert" "${_mw_convert_link}" SYMBOLIC)
 
-  set(_mw_files ${_mw_old_files} ${CMAKE_INSTALL_MANIFEST_FILES} "${_mw_desktop}" "${_mw_link}" "${_mw_record}")
+  set(_mw_files ${_mw_old_files} ${CMAKE_INSTALL_MANIFEST_FILES} "${_mw_desktop}" "${_mw_link}" "${_mw_convert_link}"
+      "${_mw_record}")
   list(REMOVE_DUPLICATES _mw_files)
   set(_mw_dirs ${_mw_old_dirs} ${_mw_new_dirs})
   list(REMOVE_DUPLICATES _mw_dirs)

@@ -5,6 +5,7 @@
 #include "lessons/Lessons.h"
 #include "platform/Win1252.h"
 #include "widgets/Controls.h"
+#include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/ListBox.h"
 
@@ -17,22 +18,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <optional>
-
 TfChoose *fChoose = nullptr;
 
 namespace {
-
-QPushButton *button(QWidget *parent, const QString &caption, QRect place,
-                    std::optional<QStyle::StandardPixmap> glyph = std::nullopt)
-{
-    auto *b = glyph ? new QPushButton(parent->style()->standardIcon(*glyph), caption, parent)
-                    : new QPushButton(caption, parent);
-    b->setGeometry(place);
-    b->setAccessibleName(StripAccel(caption));
-    b->setAutoDefault(false);
-    return b;
-}
 
 TLessons &lessons()
 {
@@ -57,33 +45,25 @@ TfChoose::TfChoose()
     SetCentreOnFirstShow(true);
     QWidget *client = Client();
 
-    labelDatei = new TLabel(QStringLiteral("Lektionen in der Datei:"), client);
-    labelDatei->move(32, 24);
-    listLessons = new TListBox(client);
-    listLessons->setGeometry(32, 40, 217, 273);
+    labelDatei = NewLabel(client, "labelDatei", QStringLiteral("Lektionen in der Datei:"), {32, 24});
+    // It grows with its text up to the dialog's right edge; a longer file name is elided.
+    labelDatei->SetMaxWidth(TDesign::Of(labelDatei).X(376 - 16) - labelDatei->x());
+    listLessons = NewControl<TListBox>(client, "listLessons", {32, 40, 217, 273});
     LabelFor(labelDatei, listLessons);
-    SpeedButton1 = new TSpeedButton(Qt::UpArrow, client);
-    SpeedButton1->setGeometry(8, 144, 25, 25);
-    SpeedButton2 = new TSpeedButton(Qt::DownArrow, client);
-    SpeedButton2->setGeometry(8, 168, 25, 25);
-    btnEdit = button(client, QStringLiteral("Bearbeiten"), {256, 48, 105, 25}, QStyle::SP_DialogOkButton);
-    btnChange =
-        button(client, QStringLiteral("Umbenennen"), {256, 88, 105, 25}, QStyle::SP_DialogApplyButton);
-    btnDelete =
-        button(client, QStringLiteral("Löschen"), {256, 128, 105, 25}, QStyle::SP_DialogDiscardButton);
-    btnNew = button(client, QStringLiteral("&Neu"), {256, 192, 105, 25}, QStyle::SP_BrowserReload);
-    btnLoad = button(client, QStringLiteral("aus Datei einfügen..."), {256, 224, 105, 25});
-    btnSave = button(client, QStringLiteral("in Datei speichern ..."), {256, 256, 105, 25});
-    btnCancel = button(client, QStringLiteral("Schließen"), {272, 312, 75, 25});
-
-    const std::pair<QObject *, const char *> names[] = {
-        {labelDatei, "labelDatei"},     {listLessons, "listLessons"}, {SpeedButton1, "SpeedButton1"},
-        {SpeedButton2, "SpeedButton2"}, {btnEdit, "btnEdit"},         {btnChange, "btnChange"},
-        {btnDelete, "btnDelete"},       {btnNew, "btnNew"},           {btnLoad, "btnLoad"},
-        {btnSave, "btnSave"},           {btnCancel, "btnCancel"},
-    };
-    for (const auto &[object, name] : names)
-        object->setObjectName(QString::fromLatin1(name));
+    SpeedButton1 = NewSpeedButton(client, "SpeedButton1", Qt::UpArrow, {8, 144, 25, 25});
+    SpeedButton2 = NewSpeedButton(client, "SpeedButton2", Qt::DownArrow, {8, 168, 25, 25});
+    const QStyle *s = style();
+    btnEdit = NewButton(client, "btnEdit", QStringLiteral("Bearbeiten"), {256, 48, 105, 25},
+                        s->standardIcon(QStyle::SP_DialogOkButton));
+    btnChange = NewButton(client, "btnChange", QStringLiteral("Umbenennen"), {256, 88, 105, 25},
+                          s->standardIcon(QStyle::SP_DialogApplyButton));
+    btnDelete = NewButton(client, "btnDelete", QStringLiteral("Löschen"), {256, 128, 105, 25},
+                          s->standardIcon(QStyle::SP_DialogDiscardButton));
+    btnNew = NewButton(client, "btnNew", QStringLiteral("&Neu"), {256, 192, 105, 25},
+                       s->standardIcon(QStyle::SP_BrowserReload));
+    btnLoad = NewButton(client, "btnLoad", QStringLiteral("aus Datei einfügen..."), {256, 224, 105, 25});
+    btnSave = NewButton(client, "btnSave", QStringLiteral("in Datei speichern ..."), {256, 256, 105, 25});
+    btnCancel = NewButton(client, "btnCancel", QStringLiteral("Schließen"), {272, 312, 75, 25});
 
     QWidget *order[] = {listLessons, btnEdit, btnChange, btnDelete, btnNew, btnCancel, btnLoad, btnSave};
     for (std::size_t i = 1; i < std::size(order); ++i)
@@ -115,7 +95,7 @@ void TfChoose::FormShow()
     const std::filesystem::path &file = fEditor->GetFileName();
     labelDatei->SetCaption(QStringLiteral("Lektionen in der Datei ") +
                            QFile::decodeName(file.filename().c_str()) + u':');
-    listLessons->setAccessibleName(labelDatei->text());
+    listLessons->setAccessibleName(labelDatei->Caption());
 }
 
 void TfChoose::FormDeactivate()

@@ -4,6 +4,7 @@
 #include "editor/uEditor.h"
 #include "lessons/Lessons.h"
 #include "widgets/Controls.h"
+#include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/ListBox.h"
 
@@ -20,18 +21,10 @@ TfEditName::TfEditName()
     SetCentreOnFirstShow(true);
     QWidget *client = Client();
 
-    Label1 = new TLabel(QStringLiteral("Neuer Lektionsname:"), client);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(0, 0);
-    edtNewName = new TEdit(client);
-    edtNewName->setObjectName(QStringLiteral("edtNewName"));
-    edtNewName->setGeometry(0, 16, 337, 21);
+    Label1 = NewLabel(client, "Label1", QStringLiteral("Neuer Lektionsname:"), {0, 0});
+    edtNewName = NewControl<TEdit>(client, "edtNewName", {0, 16, 337, 21});
     LabelFor(Label1, edtNewName);
-    btnClose = new QPushButton(QStringLiteral("&OK"), client);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setGeometry(112, 48, 75, 25);
-    btnClose->setAccessibleName(QStringLiteral("OK"));
-    btnClose->setAutoDefault(false);
+    btnClose = NewButton(client, "btnClose", QStringLiteral("&OK"), {112, 48, 75, 25});
     setTabOrder(edtNewName, btnClose);
     // Neither default nor cancel button: Enter and Esc in the input do nothing.
 

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
+#include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/ListBox.h"
 #include "widgets/Panels.h"
@@ -30,22 +31,6 @@ namespace {
 QString pathText(const std::filesystem::path &path)
 {
     return QFile::decodeName(path.c_str());
-}
-
-TLabel *label(QWidget *parent, const QString &text, int left, int top)
-{
-    auto *l = new TLabel(text, parent);
-    l->move(left, top);
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const QString &caption, QStyle::StandardPixmap glyph, QRect place)
-{
-    auto *b = new QPushButton(parent->style()->standardIcon(glyph), caption, parent);
-    b->setGeometry(place);
-    b->setAccessibleName(StripAccel(caption));
-    b->setAutoDefault(false);
-    return b;
 }
 
 std::string without(std::string text, std::string_view chars)
@@ -109,84 +94,52 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
 
     // Top, bottom, left and the rest, as the panels are aligned.
     QWidget *client = Client();
-    panelLektionsname = new TPanel(client);
-    panelLektionsname->resize(client->width(), 41);
+    panelLektionsname = NewControl<TPanel>(client, "panelLektionsname", {0, 0, 0, 41});
     SetAlign(panelLektionsname, TAlign::Top);
-    panelButtons = new TPanel(client);
-    panelButtons->resize(client->width(), 46);
+    panelButtons = NewControl<TPanel>(client, "panelButtons", {0, 0, 0, 46});
     SetAlign(panelButtons, TAlign::Bottom);
-    panelVokabelliste = new TPanel(client);
-    panelVokabelliste->resize(193, client->height());
+    panelVokabelliste = NewControl<TPanel>(client, "panelVokabelliste", {0, 0, 193, 0});
     SetAlign(panelVokabelliste, TAlign::Left);
-    panelEingabe = new TPanel(client);
+    panelEingabe = NewControl<TPanel>(client, "panelEingabe", {});
     SetAlign(panelEingabe, TAlign::Client);
 
-    labelLektionsname = label(panelLektionsname, QStringLiteral("Lektionsname:"), 40, 10);
-    edtLektionsname = new TEdit(panelLektionsname);
-    edtLektionsname->setGeometry(112, 8, 425, 21);
+    labelLektionsname =
+        NewLabel(panelLektionsname, "labelLektionsname", QStringLiteral("Lektionsname:"), {40, 10});
+    edtLektionsname = NewControl<TEdit>(panelLektionsname, "edtLektionsname", {112, 8, 425, 21});
     edtLektionsname->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     LabelFor(labelLektionsname, edtLektionsname);
 
-    btnAdd =
-        button(panelButtons, QStringLiteral("&hinzufügen"), QStyle::SP_DialogOkButton, {136, 13, 89, 25});
-    btnChange =
-        button(panelButtons, QStringLiteral("ä&ndern"), QStyle::SP_DialogApplyButton, {230, 13, 75, 25});
-    btnDelete =
-        button(panelButtons, QStringLiteral("&löschen"), QStyle::SP_DialogCancelButton, {310, 13, 75, 25});
-    btnClear =
-        button(panelButtons, QStringLiteral("&Felder leeren"), QStyle::SP_DialogNoButton, {416, 13, 91, 25});
+    const QStyle *s = style();
+    btnAdd = NewButton(panelButtons, "btnAdd", QStringLiteral("&hinzufügen"), {136, 13, 89, 25},
+                       s->standardIcon(QStyle::SP_DialogOkButton));
+    btnChange = NewButton(panelButtons, "btnChange", QStringLiteral("ä&ndern"), {230, 13, 75, 25},
+                          s->standardIcon(QStyle::SP_DialogApplyButton));
+    btnDelete = NewButton(panelButtons, "btnDelete", QStringLiteral("&löschen"), {310, 13, 75, 25},
+                          s->standardIcon(QStyle::SP_DialogCancelButton));
+    btnClear = NewButton(panelButtons, "btnClear", QStringLiteral("&Felder leeren"), {416, 13, 91, 25},
+                         s->standardIcon(QStyle::SP_DialogNoButton));
 
-    labelVokabelliste = label(panelVokabelliste, QStringLiteral("Vokabelliste:"), 24, 16);
-    listVokabel = new TListBox(panelVokabelliste);
-    listVokabel->setGeometry(24, 32, 161, 265);
+    labelVokabelliste =
+        NewLabel(panelVokabelliste, "labelVokabelliste", QStringLiteral("Vokabelliste:"), {24, 16});
+    listVokabel = NewControl<TListBox>(panelVokabelliste, "listVokabel", {24, 32, 161, 265});
     LabelFor(labelVokabelliste, listVokabel);
-    SpeedButton1 = new TSpeedButton(Qt::UpArrow, panelVokabelliste);
-    SpeedButton1->setGeometry(0, 144, 25, 25);
-    SpeedButton2 = new TSpeedButton(Qt::DownArrow, panelVokabelliste);
-    SpeedButton2->setGeometry(0, 168, 25, 25);
-    labelAnzahl = label(panelVokabelliste, QStringLiteral("Anzahl: 0"), 24, 298);
+    SpeedButton1 = NewSpeedButton(panelVokabelliste, "SpeedButton1", Qt::UpArrow, {0, 144, 25, 25});
+    SpeedButton2 = NewSpeedButton(panelVokabelliste, "SpeedButton2", Qt::DownArrow, {0, 168, 25, 25});
+    labelAnzahl = NewLabel(panelVokabelliste, "labelAnzahl", QStringLiteral("Anzahl: 0"), {24, 298});
 
-    labelVokabel = label(panelEingabe, QStringLiteral("Vokabel:"), 24, 56);
-    edtVokabel = new TEdit(panelEingabe);
-    edtVokabel->setGeometry(22, 72, 403, 21);
+    labelVokabel = NewLabel(panelEingabe, "labelVokabel", QStringLiteral("Vokabel:"), {24, 56});
+    edtVokabel = NewControl<TEdit>(panelEingabe, "edtVokabel", {22, 72, 403, 21});
     LabelFor(labelVokabel, edtVokabel);
-    labelBedeutungen = label(panelEingabe, QStringLiteral("Bedeutungen (je eine pro Zeile):"), 24, 96);
-    memoBedeutungen = new TMemo(panelEingabe);
-    memoBedeutungen->setGeometry(22, 112, 403, 105);
+    labelBedeutungen = NewLabel(panelEingabe, "labelBedeutungen",
+                                QStringLiteral("Bedeutungen (je eine pro Zeile):"), {24, 96});
+    memoBedeutungen = NewControl<TMemo>(panelEingabe, "memoBedeutungen", {22, 112, 403, 105});
     memoBedeutungen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoBedeutungen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoBedeutungen->setTabChangesFocus(true);
     LabelFor(labelBedeutungen, memoBedeutungen);
-    labelBemerkung = label(panelEingabe, QStringLiteral("Bemerkung:"), 24, 224);
-    edtBemerkung = new TEdit(panelEingabe);
-    edtBemerkung->setGeometry(22, 242, 403, 21);
+    labelBemerkung = NewLabel(panelEingabe, "labelBemerkung", QStringLiteral("Bemerkung:"), {24, 224});
+    edtBemerkung = NewControl<TEdit>(panelEingabe, "edtBemerkung", {22, 242, 403, 21});
     LabelFor(labelBemerkung, edtBemerkung);
-
-    const std::pair<QObject *, const char *> names[] = {
-        {panelLektionsname, "panelLektionsname"},
-        {labelLektionsname, "labelLektionsname"},
-        {edtLektionsname, "edtLektionsname"},
-        {panelButtons, "panelButtons"},
-        {btnAdd, "btnAdd"},
-        {btnChange, "btnChange"},
-        {btnDelete, "btnDelete"},
-        {btnClear, "btnClear"},
-        {panelVokabelliste, "panelVokabelliste"},
-        {labelVokabelliste, "labelVokabelliste"},
-        {listVokabel, "listVokabel"},
-        {SpeedButton1, "SpeedButton1"},
-        {SpeedButton2, "SpeedButton2"},
-        {labelAnzahl, "labelAnzahl"},
-        {panelEingabe, "panelEingabe"},
-        {labelVokabel, "labelVokabel"},
-        {edtVokabel, "edtVokabel"},
-        {labelBedeutungen, "labelBedeutungen"},
-        {memoBedeutungen, "memoBedeutungen"},
-        {labelBemerkung, "labelBemerkung"},
-        {edtBemerkung, "edtBemerkung"},
-    };
-    for (const auto &[object, name] : names)
-        object->setObjectName(QString::fromLatin1(name));
 
     // The button row, the name row (not a tab stop), the list, the three inputs.
     QWidget *order[] = {btnAdd,      btnChange,  btnDelete,       btnClear,
@@ -255,7 +208,7 @@ void TfEditor::SetDocOpen(bool open)
     FDocOpen = open;
     for (QAction *a : {Lektionsdateispeichern1, Lektionsdateispeichernunter1, Auswhlen1, Neu1})
         a->setEnabled(open);
-    labelAnzahl->setText(QStringLiteral("Anzahl: 0"));
+    labelAnzahl->SetCaption(QStringLiteral("Anzahl: 0"));
 }
 
 void TfEditor::SelectLesson(bool selected, int index)
@@ -291,7 +244,7 @@ void TfEditor::EndSelection()
     FLessonIndex = -1;
     edtLektionsname->SetText({});
     listVokabel->Clear();
-    labelAnzahl->setText(QStringLiteral("Anzahl: 0"));
+    labelAnzahl->SetCaption(QStringLiteral("Anzahl: 0"));
 }
 
 void TfEditor::LessonDeleted(int index)
@@ -470,10 +423,11 @@ void TfEditor::panelButtonsResize()
 {
     const int row = btnClear->x() + btnClear->width() - btnAdd->x();
     const int margin = centringMargin(panelButtons->width(), row);
+    const TDesign design = TDesign::Of(panelButtons);
     btnAdd->move(margin, btnAdd->y());
-    btnChange->move(btnAdd->geometry().right() + 1 + 5, btnChange->y());
-    btnDelete->move(btnChange->geometry().right() + 1 + 5, btnDelete->y());
-    btnClear->move(btnDelete->geometry().right() + 1 + 15, btnClear->y());
+    btnChange->move(btnAdd->geometry().right() + 1 + design.X(5), btnChange->y());
+    btnDelete->move(btnChange->geometry().right() + 1 + design.X(5), btnDelete->y());
+    btnClear->move(btnDelete->geometry().right() + 1 + design.X(15), btnClear->y());
 }
 
 // --- Entries
@@ -493,7 +447,7 @@ void TfEditor::RefillList()
 
 void TfEditor::ShowCount()
 {
-    labelAnzahl->setText(QStringLiteral("Anzahl: %1").arg(listVokabel->Count()));
+    labelAnzahl->SetCaption(QStringLiteral("Anzahl: %1").arg(listVokabel->Count()));
 }
 
 std::shared_ptr<TVocabel> TfEditor::EntryFromInputs()

@@ -37,8 +37,14 @@ bool CreateOwnFolders(const fs::path &folder)
             break;
     }
     for (std::size_t i = missing.size(); i-- > 0;) { // the outermost first
-        if (::mkdir(missing[i].c_str(), 0777) != 0)
-            return fs::is_directory(folder, ec);
+        if (::mkdir(missing[i].c_str(), 0777) != 0) {
+            if (fs::is_directory(folder, ec))
+                return true;
+            // A way that ends nowhere leaves nothing behind: what this call made goes again.
+            for (std::size_t made = i + 1; made < missing.size(); ++made)
+                ::rmdir(missing[made].c_str());
+            return false;
+        }
         MarkAsOwn(missing[i]);
     }
     return fs::is_directory(folder, ec);

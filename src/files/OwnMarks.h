@@ -7,7 +7,7 @@
 #include <filesystem>
 
 // Creates folder with every missing ancestor, marking each one it made. False when the folder
-// is not there afterwards.
+// is not there afterwards; then the folders this call made are gone again.
 bool CreateOwnFolders(const std::filesystem::path &folder);
 // Removes folder, then its ancestors, as long as each is empty and marked as the program's.
 void RemoveOwnFolders(const std::filesystem::path &folder);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +102,66 @@ bool CopyAttributes(const fs::path &from, int fd)
     return true;
 }
 
+// The signals that end a program, held back for the span of a save and delivered after it, so
+// that a save either completes or has not begun, and leaves no temporary file. Caught rather
+// than blocked: another thread that does not block them would take them and end the program
+// mid-save. A signal that is ignored stays ignored.
+constexpr int kHeldSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+volatile std::sig_atomic_t heldSignal = 0;
+
+extern "C" void HoldSignal(int signal)
+{
+    if (heldSignal == 0)
+        heldSignal = signal;
+}
+
+class HeldSignals {
+public:
+    HeldSignals()
+    {
+        struct sigaction hold {};
+        hold.sa_handler = HoldSignal;
+        hold.sa_flags = SA_RESTART;
+        ::sigfillset(&hold.sa_mask);
+        for (std::size_t i = 0; i < std::size(kHeldSignals); ++i) {
+            FCaught[i] = ::sigaction(kHeldSignals[i], nullptr, &FOld[i]) == 0 &&
+                         FOld[i].sa_handler != SIG_IGN && ::sigaction(kHeldSignals[i], &hold, nullptr) == 0;
+        }
+    }
+    ~HeldSignals()
+    {
+        for (std::size_t i = 0; i < std::size(kHeldSignals); ++i) {
+            if (FCaught[i])
+                ::sigaction(kHeldSignals[i], &FOld[i], nullptr);
+        }
+        const int signal = heldSignal;
+        heldSignal = 0;
+        if (signal != 0)
+            ::kill(::getpid(), signal); // to whatever handles it now; by default, the end
+    }
+    HeldSignals(const HeldSignals &) = delete;
+    HeldSignals &operator=(const HeldSignals &) = delete;
+
+private:
+    struct sigaction FOld[std::size(kHeldSignals)] = {};
+    bool FCaught[std::size(kHeldSignals)] = {};
+};
+
+// Gives the file open at fd the owner and group of `old`, or the group alone where that is
+// all that differs (a user may give a file any group they belong to). False when the file
+// would change hands: then the save must not replace the old one by it.
+bool KeepOwner(int fd, const struct stat &old)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid)
+        return true;
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return true;
+    return now.st_uid == old.st_uid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
 // Removes the temporary file unless the rename took it.
 struct TempFile {
     std::string path;
@@ -127,32 +188,32 @@ std::string TempTemplate(const fs::path &folder, const fs::path &target)
     return (folder / ("." + name.substr(0, std::min(name.size(), room)) + ".XXXXXX")).string();
 }
 
-enum class TReplace { Replaced, NoTempFile, WriteFailed, RenameFailed };
+enum class TReplace { Replaced, NoTempFile, OwnerNotKept, WriteFailed, RenameFailed };
 
+// `error` is the errno of a temporary file that could not be made, or of a refused rename.
+// With `ownerOrNothing`, a file that cannot keep the old owner and group is not written.
 TReplace ReplaceFile(const fs::path &target, std::size_t size, const TTextProducer &produce,
-                     const struct stat *old, int &tempError)
+                     const struct stat *old, bool ownerOrNothing, int &error)
 {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     TempFile temp{TempTemplate(folder, target)};
     if (tempErrorForTest) {
-        tempError = *tempErrorForTest;
+        error = *tempErrorForTest;
         temp.kept = true; // nothing was made
         return TReplace::NoTempFile;
     }
     temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
     if (temp.fd < 0) {
-        tempError = errno;
+        error = errno;
         temp.kept = true;
         return TReplace::NoTempFile;
     }
 
+    // The owner first: a change of owner or group clears the set-id bits.
+    if (old && !KeepOwner(temp.fd, *old) && ownerOrNothing)
+        return TReplace::OwnerNotKept;
     const mode_t mode = old ? (old->st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = ::fchmod(temp.fd, mode) == 0;
-    if (ok && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
-        if (::fchown(temp.fd, old->st_uid, old->st_gid) != 0) {
-            // Only a privileged user may give the file away; the bits are kept regardless.
-        }
-    }
     ok = ok && (!old || CopyAttributes(target, temp.fd));
     if (ok) {
         TTextWriter writer(temp.fd, writeLimitForTest.value_or(SIZE_MAX), size);
@@ -164,16 +225,19 @@ TReplace ReplaceFile(const fs::path &target, std::size_t size, const TTextProduc
     ok = (::close(fd) == 0) && ok;
     if (!ok)
         return TReplace::WriteFailed;
-    if (::rename(temp.path.c_str(), target.c_str()) != 0)
+    if (::rename(temp.path.c_str(), target.c_str()) != 0) {
+        error = errno;
         return TReplace::RenameFailed;
+    }
     temp.kept = true;
     SyncFolder(folder);
     return TReplace::Replaced;
 }
 
-// The last resort when no temporary file may be made beside the target. The new size is
-// reserved before anything is overwritten, so a full disk fails with the old bytes intact;
-// a later failure leaves the file holding what was written.
+// For a file that cannot be replaced without harm: no temporary file may be made beside it or
+// renamed over it, a new file could not keep its owner or group, or it has other names. The
+// new size is reserved before anything is overwritten, so a full disk fails with the old
+// bytes intact; a later failure leaves the file holding what was written.
 TWriteResult WriteInPlace(const fs::path &target, std::size_t size, const TTextProducer &produce)
 {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -300,20 +364,27 @@ TWriteResult WriteFileSafely(const fs::path &path, std::size_t size, const TText
     if (exists && !WritableFile(target))
         return TWriteResult::CannotCreate;
 
-    int tempError = 0;
-    switch (ReplaceFile(target, size, produce, exists ? &old : nullptr, tempError)) {
+    const HeldSignals held;
+    // Another name of the file would keep the old text, and a folder we may not write (by its
+    // bits, for root too) takes no new file: both are written in place straight away.
+    if (inPlace && exists && (old.st_nlink > 1 || !WritableFolder(FolderOf(target))))
+        return WriteInPlace(target, size, produce);
+
+    int error = 0;
+    switch (ReplaceFile(target, size, produce, exists ? &old : nullptr, inPlace, error)) {
     case TReplace::Replaced:
         return TWriteResult::Written;
+    case TReplace::OwnerNotKept:
+        return WriteInPlace(target, size, produce);
     case TReplace::NoTempFile:
-        // A folder we may not write can still hold a file we may write; a full disk or any
-        // other trouble must not send us to overwrite the only copy.
-        if (inPlace && (tempError == EACCES || tempError == EPERM))
+    case TReplace::RenameFailed:
+        // A folder we may not write, or a sticky one, can still hold a file we may write; a
+        // full disk or any other trouble must not send us to overwrite the only copy.
+        if (inPlace && (error == EACCES || error == EPERM))
             return WriteInPlace(target, size, produce);
         return TWriteResult::CannotCreate;
     case TReplace::WriteFailed:
         return TWriteResult::WriteFailed;
-    case TReplace::RenameFailed:
-        return TWriteResult::CannotCreate;
     }
     return TWriteResult::CannotCreate;
 }
@@ -335,14 +406,14 @@ void WriteTextFile(const fs::path &path, std::string_view bytes)
     WriteTextFile(path, bytes.size(), [bytes](TTextWriter &out) { out.Append(bytes); });
 }
 
-bool CanReplaceFile(const fs::path &path)
+bool CanWriteWholeFile(const fs::path &path, bool inPlace)
 {
     const auto target = ResolveLinks(path);
     if (!target)
         return false;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(*target, ec)))
-        return WritableFile(*target) && WritableFolder(FolderOf(*target));
+        return WritableFile(*target) && (inPlace || WritableFolder(FolderOf(*target)));
     fs::path dir = FolderOf(*target);
     while (!fs::exists(dir, ec)) {
         if (!dir.has_relative_path())
@@ -352,13 +423,17 @@ bool CanReplaceFile(const fs::path &path)
     return WritableFolder(dir);
 }
 
-bool WriteFileAtomically(const fs::path &path, std::string_view bytes)
+bool WriteWholeFile(const fs::path &path, std::string_view bytes, bool inPlace)
 {
     const auto target = ResolveLinks(path);
-    if (!target || !WritableFolder(FolderOf(*target)))
+    if (!target)
+        return false;
+    // Only an existing file may be written where its folder may not be written.
+    std::error_code ec;
+    if (!WritableFolder(FolderOf(*target)) && !(inPlace && fs::exists(fs::symlink_status(*target, ec))))
         return false;
     return WriteFileSafely(
-               path, bytes.size(), [bytes](TTextWriter &out) { out.Append(bytes); }, false) ==
+               path, bytes.size(), [bytes](TTextWriter &out) { out.Append(bytes); }, inPlace) ==
            TWriteResult::Written;
 }
 

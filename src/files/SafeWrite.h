@@ -59,13 +59,19 @@ enum class TWriteResult { Written, CannotCreate, WriteFailed };
 // The rules every file the program writes follows. The text goes to a temporary file beside
 // the target (its name short enough for any target name), is flushed to the disk and renamed
 // over the target, so a failure never touches the previous file. The previous file's
-// permission bits, owner (where allowed), extended attributes and access control list carry
-// over; a chain of symbolic links is followed and left as it is.
+// permission bits, owner and group (or the group alone, where only that may be given),
+// extended attributes and access control list carry over; a chain of symbolic links is
+// followed and left as it is.
 // Refused (CannotCreate, nothing touched): a link loop, a target that is not a regular file,
 // a file without any write permission bit (for root too) or one the user may not write.
-// Only when permissions forbid the temporary file and `inPlace` allows it is the target
-// written in place, with its new size reserved before the old bytes are overwritten, so that
-// a full disk fails before they change.
+// Where `inPlace` allows it, an existing file is written in place instead when a new file
+// would do harm: it has other names (hard links), a new file could not keep its owner or
+// group, or the folder refuses the temporary file or the rename for permissions (a folder
+// without write bits, a sticky folder). In place, the new size is reserved before the old
+// bytes are overwritten, so that a full disk fails before they change.
+// The signals that end the program (SIGTERM, SIGINT, SIGHUP, SIGQUIT) are held back for the
+// span of the save and delivered after it: a save completes, or has not begun, and leaves no
+// temporary file.
 TWriteResult WriteFileSafely(const std::filesystem::path &path, std::size_t size,
                              const TTextProducer &produce, bool inPlace);
 
@@ -84,16 +90,17 @@ std::optional<std::filesystem::path> ResolveLinks(const std::filesystem::path &p
 // for root too, as the read-only attribute is on Windows.
 bool WritableFile(const std::filesystem::path &target);
 
-// Whether path could be replaced by WriteFileAtomically: its folder (or the nearest existing
-// ancestor, when the folder is still missing) is writable, and an existing file is a regular
-// file that is not read-only. A file without any write permission bit counts as read-only
-// even for root.
-bool CanReplaceFile(const std::filesystem::path &path);
+// Whether WriteWholeFile(path, ..., inPlace) could write: an existing file is a regular file
+// that is not read-only (a file without any write permission bit counts as read-only even
+// for root), and, unless it may be written in place, its folder is writable; a missing file
+// needs a writable folder (or nearest existing ancestor, when the folder is still missing).
+bool CanWriteWholeFile(const std::filesystem::path &path, bool inPlace);
 
-// WriteFileSafely for files that are replaced whole and never written in place (settings file,
-// store, desktop files): creates path when missing (the folder must exist). False on any
-// failure, and then the old file is unchanged.
-bool WriteFileAtomically(const std::filesystem::path &path, std::string_view bytes);
+// WriteFileSafely for a text held in memory; creates path when missing (the folder must
+// exist). Without `inPlace` the file is only ever replaced whole (registry store, desktop
+// files), and nothing is written where the folder may not be written. False on any failure,
+// and then the old file is unchanged (or, written in place, holds what was written).
+bool WriteWholeFile(const std::filesystem::path &path, std::string_view bytes, bool inPlace);
 
 // Test seams, each undone by passing nothing. Write limit: every following write to a file
 // stops after that many bytes of that file and reports a short write, as a full disk would.

@@ -128,47 +128,59 @@ std::string desktopEntry(const std::string &program)
            ";\n" + "NoDisplay=true\n" + "Terminal=false\n";
 }
 
-// Writes or removes one file unless it already is as wanted; true when it changed. Folders
-// made for it are marked as the program's; a removal takes away those left empty.
-bool syncFile(const fs::path &path, const std::optional<std::string> &wanted)
+// What one step of the mirror did. Failed: a file that should be there could not be written
+// (what was there stays, and no folder made for it is left).
+enum class TSync { Same, Changed, Failed };
+
+// Writes or removes one file unless it already is as wanted. Folders made for it are marked
+// as the program's; a removal, or a write that failed, takes away those left empty. A removal
+// that fails is passed over: the next call tries again.
+TSync syncFile(const fs::path &path, const std::optional<std::string> &wanted)
 {
     std::error_code ec;
     std::string current;
     const bool exists = ReadWholeFile(path, current);
     if (!wanted) {
         if (!exists || !fs::remove(path, ec))
-            return false;
+            return TSync::Same;
         RemoveOwnFolders(path.parent_path());
-        return true;
+        return TSync::Changed;
     }
     if (exists && current == *wanted)
-        return false;
-    return CreateOwnFolders(path.parent_path()) && WriteFileAtomically(path, *wanted);
+        return TSync::Same;
+    if (!CreateOwnFolders(path.parent_path()))
+        return TSync::Failed;
+    if (WriteWholeFile(path, *wanted, false))
+        return TSync::Changed;
+    RemoveOwnFolders(path.parent_path());
+    return TSync::Failed;
 }
 
-// A symbolic link at link pointing at target, or no link; true when it changed.
-bool syncLink(const fs::path &link, const std::optional<std::string> &target)
+// A symbolic link at link pointing at target, or no link.
+TSync syncLink(const fs::path &link, const std::optional<std::string> &target)
 {
     std::error_code ec;
     const bool isLink = fs::is_symlink(link, ec);
     if (!target) {
         if (!isLink || !fs::remove(link, ec))
-            return false;
+            return TSync::Same;
         RemoveOwnFolders(link.parent_path());
-        return true;
+        return TSync::Changed;
     }
     if (isLink && fs::read_symlink(link, ec) == fs::path(*target))
-        return false;
+        return TSync::Same;
     if (!CreateOwnFolders(link.parent_path()))
-        return false;
+        return TSync::Failed;
     const fs::path temp = link.parent_path() / ("." + link.filename().string() + ".tmp");
     fs::remove(temp, ec);
     fs::create_symlink(*target, temp, ec);
     if (!ec)
         fs::rename(temp, link, ec);
-    if (ec)
-        fs::remove(temp, ec);
-    return !ec;
+    if (!ec)
+        return TSync::Changed;
+    fs::remove(temp, ec);
+    RemoveOwnFolders(link.parent_path());
+    return TSync::Failed;
 }
 
 // mimeapps.list with the default-application line for lesson files set or removed; every
@@ -230,30 +242,34 @@ std::string withDefaultApp(const std::string &bytes, bool set)
 
 constexpr std::string_view kEmptyDefaults = "[Default Applications]\n";
 
-bool syncDefaultApp(bool set)
+TSync syncDefaultApp(bool set)
 {
     const fs::path path = XdgConfigHome() / "mimeapps.list";
     std::string current;
     const TReadResult read = ReadFileBytes(path, current);
     // Other programs' associations we cannot read must not be replaced by ours alone.
     if (PresentButUnread(read) || (read == TReadResult::Missing && !set))
-        return false;
+        return TSync::Same;
     const std::string wanted = withDefaultApp(current, set);
     if (read == TReadResult::Read && wanted == current)
-        return false;
+        return TSync::Same;
     if (!set && wanted == kEmptyDefaults && IsOwn(path)) {
         // Made by the program and holding nothing else: taken away again.
         std::error_code ec;
         if (!fs::remove(path, ec))
-            return false;
+            return TSync::Same;
         RemoveOwnFolders(path.parent_path());
-        return true;
+        return TSync::Changed;
     }
-    if (!CreateOwnFolders(path.parent_path()) || !WriteFileAtomically(path, wanted))
-        return false;
+    if (!CreateOwnFolders(path.parent_path()))
+        return set ? TSync::Failed : TSync::Same;
+    if (!WriteWholeFile(path, wanted, false)) {
+        RemoveOwnFolders(path.parent_path());
+        return set ? TSync::Failed : TSync::Same;
+    }
     if (read == TReadResult::Missing)
         MarkAsOwn(path); // kept through our later rewrites, lost when another program rewrites it
-    return true;
+    return TSync::Changed;
 }
 
 // Starts a program from PATH with one argument, without a shell, and waits for it. Its output
@@ -366,7 +382,7 @@ std::string DesktopExecArgument(const std::string &arg)
     return out;
 }
 
-bool MirrorLekBinding()
+TMirror MirrorLekBinding()
 {
     const auto binding = readBinding();
     const fs::path data = XdgDataHome();
@@ -374,32 +390,35 @@ bool MirrorLekBinding()
         return binding ? std::optional<std::string>(make(*binding)) : std::nullopt;
     };
 
-    const bool mimeChanged =
-        syncFile(data / "mime" / "packages" / "merkwerk-lektion.xml", wanted(mimePackage));
-    const bool iconChanged =
+    const TSync mime = syncFile(data / "mime" / "packages" / "merkwerk-lektion.xml", wanted(mimePackage));
+    const TSync icon =
         syncFile(data / "icons" / "hicolor" / "scalable" / "mimetypes" / (std::string(kIconName) + ".svg"),
                  wanted([](const Binding &) { return std::string(kIconSvg); }));
     // A program path a desktop entry cannot hold as it is (a "%", a control character, bytes
     // that are not UTF-8) is started through a link.
     const fs::path link = data / "merkwerk" / "merkwerk";
     const bool throughLink = binding && !execCanName(binding->program) && execCanName(link.string());
-    const bool linkChanged =
+    const TSync linked =
         syncLink(link, throughLink ? std::optional<std::string>(binding->program) : std::nullopt);
     const std::string program = throughLink ? link.string() : binding ? binding->program : "";
     const bool entryWanted = binding && execCanName(program);
-    const bool desktopChanged =
-        syncFile(data / "applications" / kLekDesktopId,
-                 entryWanted ? std::optional<std::string>(desktopEntry(program)) : std::nullopt);
-    const bool defaultChanged = syncDefaultApp(binding.has_value());
+    const fs::path entry = data / "applications" / kLekDesktopId;
+    const TSync desktop =
+        syncFile(entry, entryWanted ? std::optional<std::string>(desktopEntry(program)) : std::nullopt);
+    // The default application is named only once its desktop entry is there.
+    std::error_code ec;
+    const TSync defaults = syncDefaultApp(entryWanted && fs::is_regular_file(entry, ec));
 
     // With the last package gone from a mime folder the program made, the database in it
     // describes nothing: the folder goes rather than being rebuilt.
-    const fs::path mime = data / "mime";
+    const bool mimeChanged = mime == TSync::Changed;
+    const bool desktopChanged = desktop == TSync::Changed;
+    const fs::path mimeFolder = data / "mime";
     if (mimeChanged) {
-        const bool gone = !binding && !fs::exists(mime / "packages") &&
-                          removeOwnCacheFolder(mime, [](const fs::path &) { return true; });
+        const bool gone = !binding && !fs::exists(mimeFolder / "packages") &&
+                          removeOwnCacheFolder(mimeFolder, [](const fs::path &) { return true; });
         if (!gone)
-            runTool("update-mime-database", mime);
+            runTool("update-mime-database", mimeFolder);
     }
     const fs::path applications = data / "applications";
     if (desktopChanged) {
@@ -409,5 +428,14 @@ bool MirrorLekBinding()
         if (!gone)
             runTool("update-desktop-database", applications);
     }
-    return mimeChanged || iconChanged || linkChanged || desktopChanged || defaultChanged;
+    const TSync steps[] = {mime, icon, linked, desktop, defaults};
+    for (const TSync step : steps) {
+        if (step == TSync::Failed)
+            return TMirror::Failed;
+    }
+    for (const TSync step : steps) {
+        if (step == TSync::Changed)
+            return TMirror::Changed;
+    }
+    return TMirror::Unchanged;
 }

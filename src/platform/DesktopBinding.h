@@ -17,9 +17,12 @@ inline constexpr const char *kLekDesktopId = "merkwerk-lektion.desktop";
 // whose contents differ is touched, and the desktop's caches are refreshed
 // (update-mime-database, update-desktop-database, started directly when installed, their
 // output discarded) only for what changed. A program path that is not plain printable UTF-8
-// is named through a link in $XDG_DATA_HOME/merkwerk/. Returns whether anything changed.
-// Failures are passed over: the store stays the truth, and the next call tries again.
-bool MirrorLekBinding();
+// is named through a link in $XDG_DATA_HOME/merkwerk/. The default-application line is
+// written only once the desktop entry it names is there. Failed: a file the binding needs
+// could not be written; what was written stays, no folder made for the failed file is left,
+// the store stays the truth and the next call tries again.
+enum class TMirror { Unchanged, Changed, Failed };
+TMirror MirrorLekBinding();
 
 // One argument of a desktop entry's Exec line: quoted, with the characters the desktop entry
 // rules reserve escaped, "%" doubled, and the backslashes of the result escaped once more for

@@ -239,11 +239,11 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
     }
 
     if (out == bytes && read == TReadResult::Read) {
-        if (!CanReplaceFile(FPath))
+        if (!CanWriteWholeFile(FPath, true))
             throw EIniFileException(FPath);
         return;
     }
-    if (!WriteFileAtomically(FPath, out))
+    if (!WriteWholeFile(FPath, out, true))
         throw EIniFileException(FPath);
 }
 

@@ -383,7 +383,7 @@ bool TRegistry::save()
             return true;
         }
     } else if (CreateOwnFolders(FStore.parent_path())) {
-        if (WriteFileAtomically(FStore, out))
+        if (WriteWholeFile(FStore, out, false))
             return true;
         RemoveOwnFolders(FStore.parent_path()); // made for nothing
     }
@@ -394,7 +394,7 @@ bool TRegistry::save()
 bool TRegistry::storeWritable() const
 {
     // A store that is there but cannot be read would lose everything we did not see.
-    return !FUnreadable && CanReplaceFile(FStore);
+    return !FUnreadable && CanWriteWholeFile(FStore, false);
 }
 
 const TRegistry::Handle *TRegistry::handle(HKEY key) const

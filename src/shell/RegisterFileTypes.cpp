@@ -29,7 +29,9 @@ void RegisterFileType(const std::string &path)
                 throw ERegistryException("");
         }
     }
-    MirrorLekBinding();
+    // The desktop's half of the binding, reported as the keys are.
+    if (MirrorLekBinding() == TMirror::Failed)
+        throw ERegistryException("");
 }
 
 void UnregisterFileType()

@@ -14,8 +14,9 @@ public:
 };
 
 // Writes the five keys that bind ".lek" to the executable at path (its bytes, as the file
-// system gives them); existing keys keep their other contents. Throws ERegistryException when
-// a key cannot be written; the steps before stay written.
+// system gives them); existing keys keep their other contents, and mirrors the binding onto
+// the desktop. Throws ERegistryException when a key, or a desktop file the binding needs,
+// cannot be written; the steps before stay written.
 void RegisterFileType(const std::string &path);
 
 // Removes ".lek" and "lek_file" with everything below them. Reports nothing.

@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "shell/Pictures.h"
 #include "shell/RegisterFileTypes.h"
+#include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
 
 #include <QBitmap>
@@ -11,6 +12,8 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+
+#include <tuple>
 
 TfMainForm *fMainForm = nullptr;
 
@@ -22,20 +25,12 @@ QPixmap stretched(const QImage &image, QSize size)
     return QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
-QPushButton *pictureButton(QWidget *parent, const QImage &image, const QString &objectName,
-                           const QString &name, QRect place)
+// A button's picture: the colour of its bottom-left pixel is transparent.
+QIcon glyph(const QImage &image)
 {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(objectName);
-    QPixmap glyph = QPixmap::fromImage(image);
-    // The colour of the bottom-left pixel is the glyph's transparent colour.
-    glyph.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
-    b->setIcon(glyph);
-    b->setIconSize(image.size());
-    b->setGeometry(place);
-    b->setAccessibleName(name);
-    b->setToolTip(name);
-    return b;
+    QPixmap picture = QPixmap::fromImage(image);
+    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
+    return picture;
 }
 
 } // namespace
@@ -72,18 +67,19 @@ TfMainForm::TfMainForm()
     for (const auto &[item, name] : names)
         item->setObjectName(QLatin1String(name));
 
-    panelContent = new QWidget(Client());
-    panelContent->setObjectName(QStringLiteral("panelContent"));
-    panelContent->setGeometry(80, 16, 369, 249);
-    Image1 = new QLabel(panelContent);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(104, 0, 145, 145);
+    panelContent = NewControl<QWidget>(Client(), "panelContent", {80, 16, 369, 249});
+    Image1 = NewControl<QLabel>(panelContent, "Image1", {104, 0, 145, 145});
     Image1->setPixmap(stretched(LogoPicture(), Image1->size()));
     Image1->setAccessibleName(QStringLiteral("Merkwerk"));
-    btnEdit = pictureButton(panelContent, EditPicture(), QStringLiteral("btnEdit"),
-                            QStringLiteral("Lektionen bearbeiten"), QRect(0, 168, 113, 73));
-    btnTrain = pictureButton(panelContent, TrainPicture(), QStringLiteral("btnTrain"),
-                             QStringLiteral("Lektionen abfragen"), QRect(240, 168, 121, 73));
+    // Picture buttons without a caption: their names are their tooltips.
+    btnEdit = NewButton(panelContent, "btnEdit", QString(), {0, 168, 113, 73}, glyph(EditPicture()));
+    btnTrain = NewButton(panelContent, "btnTrain", QString(), {240, 168, 121, 73}, glyph(TrainPicture()));
+    for (auto [button, picture, name] : {std::tuple(btnEdit, EditPicture(), "Lektionen bearbeiten"),
+                                         std::tuple(btnTrain, TrainPicture(), "Lektionen abfragen")}) {
+        button->setIconSize(picture.size());
+        button->setAccessibleName(QString::fromUtf8(name));
+        button->setToolTip(QString::fromUtf8(name));
+    }
 
     ConnectHandler(Lektionenbearbeiten1, &QAction::triggered, this, &TfMainForm::btnEditClick);
     ConnectHandler(Lektionenabfragen1, &QAction::triggered, this, &TfMainForm::btnTrainClick);

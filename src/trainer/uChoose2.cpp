@@ -4,6 +4,7 @@
 #include "platform/Win1252.h"
 #include "trainer/uTrainer.h"
 #include "widgets/Controls.h"
+#include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/ListBox.h"
 
@@ -11,26 +12,6 @@
 #include <QStyle>
 
 TfChoose2 *fChoose2 = nullptr;
-
-namespace {
-
-TSpeedButton *speedButton(QWidget *parent, const char *name, const QString &caption, int top)
-{
-    auto *b = new TSpeedButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(200, top, 25, 25);
-    return b;
-}
-
-TListBox *listBox(QWidget *parent, const char *name, QRect place)
-{
-    auto *l = new TListBox(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(place);
-    return l;
-}
-
-} // namespace
 
 TfChoose2::TfChoose2()
 {
@@ -41,31 +22,24 @@ TfChoose2::TfChoose2()
     SetCentreOnFirstShow(true);
     QWidget *client = Client();
 
-    labelFile = new TLabel(QString(), client);
-    labelFile->setObjectName(QStringLiteral("labelFile"));
-    labelFile->setGeometry(16, 16, 89, 13);
-    Label1 = new QLabel(QStringLiteral("Lektionen, die abgefragt werden sollen:"), client);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(232, 16, 186, 13);
+    labelFile = NewLabel(client, "labelFile", QString(), {16, 16});
+    // It grows with its text up to the other list's column; a longer file name is elided.
+    labelFile->SetMaxWidth(TDesign::Of(labelFile).X(232 - 8) - labelFile->x());
+    Label1 = NewLabel(client, "Label1", QStringLiteral("Lektionen, die abgefragt werden sollen:"), {232, 16});
 
-    listFile = listBox(client, "listFile", {16, 40, 180, 201});
-    listLessons = listBox(client, "listLessons", {232, 40, 180, 201});
+    listFile = NewControl<TListBox>(client, "listFile", {16, 40, 180, 201});
+    listLessons = NewControl<TListBox>(client, "listLessons", {232, 40, 180, 201});
     LabelFor(Label1, listLessons);
 
-    SpeedButton1 = speedButton(client, "SpeedButton1", QStringLiteral(">>"), 88);
-    SpeedButton2 = speedButton(client, "SpeedButton2", QStringLiteral("->"), 112);
-    SpeedButton3 = speedButton(client, "SpeedButton3", QStringLiteral("<-"), 136);
-    SpeedButton4 = speedButton(client, "SpeedButton4", QStringLiteral("<<"), 160);
+    SpeedButton1 = NewSpeedButton(client, "SpeedButton1", QStringLiteral(">>"), {200, 88, 25, 25});
+    SpeedButton2 = NewSpeedButton(client, "SpeedButton2", QStringLiteral("->"), {200, 112, 25, 25});
+    SpeedButton3 = NewSpeedButton(client, "SpeedButton3", QStringLiteral("<-"), {200, 136, 25, 25});
+    SpeedButton4 = NewSpeedButton(client, "SpeedButton4", QStringLiteral("<<"), {200, 160, 25, 25});
 
-    btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), client);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAccessibleName(QStringLiteral("OK"));
-    btnOK->setGeometry(320, 272, 89, 25);
-    btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                QStringLiteral("Abbrechen"), client);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAccessibleName(QStringLiteral("Abbrechen"));
-    btnCancel->setGeometry(216, 272, 97, 25);
+    btnOK = NewButton(client, "btnOK", QStringLiteral("OK"), {320, 272, 89, 25},
+                      style()->standardIcon(QStyle::SP_DialogOkButton));
+    btnCancel = NewButton(client, "btnCancel", QStringLiteral("Abbrechen"), {216, 272, 97, 25},
+                          style()->standardIcon(QStyle::SP_DialogCancelButton));
     SetDefaultButton(btnOK);
     AddCancelButton(btnCancel);
 

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-class QLabel;
 class QPushButton;
 class TLabel;
 class TListBox;
@@ -19,7 +18,7 @@ public:
     TfChoose2();
 
     TLabel *labelFile = nullptr;
-    QLabel *Label1 = nullptr;
+    TLabel *Label1 = nullptr;
     TListBox *listFile = nullptr;
     TListBox *listLessons = nullptr;
     TSpeedButton *SpeedButton1 = nullptr;

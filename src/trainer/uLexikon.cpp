@@ -3,6 +3,7 @@
 #include "lessons/Lessons.h"
 #include "trainer/uTrainer.h"
 #include "widgets/Controls.h"
+#include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Panels.h"
 
@@ -14,19 +15,6 @@
 
 TfLexikon *fLexikon = nullptr;
 
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, QRect place)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAccessibleName(caption);
-    b->setGeometry(place);
-    return b;
-}
-
-} // namespace
-
 TfLexikon::TfLexikon()
 {
     setObjectName(QStringLiteral("fLexikon"));
@@ -37,23 +25,18 @@ TfLexikon::TfLexikon()
     QWidget *client = Client();
 
     // Bands from the top: 25, 110, 41, and the results at the bottom (106).
-    Panel1 = new TPanel(client);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, 432, 25);
-    labelFile = new TLabel(QStringLiteral("Lektionsdatei:"), Panel1);
-    labelFile->setObjectName(QStringLiteral("labelFile"));
-    labelFile->move(8, 8);
+    Panel1 = NewControl<TPanel>(client, "Panel1", {0, 0, 432, 25});
+    labelFile = NewLabel(Panel1, "labelFile", QStringLiteral("Lektionsdatei:"), {8, 8});
 
     radioModus = new TRadioGroup(QStringLiteral("Modus:"), client);
     radioModus->setObjectName(QStringLiteral("radioModus"));
     radioModus->SetItems(
         {QStringLiteral("nach Vokabel suchen..."), QStringLiteral("nach Bedeutung suchen ...")});
     radioModus->SetItemIndex(0);
-    radioModus->setGeometry(0, 25, 233, 110);
+    Place(radioModus, {0, 25, 233, 110});
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Statistik:"), client);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(233, 25, 199, 110);
+    GroupBox1 = NewControl<QGroupBox>(client, "GroupBox1", {233, 25, 199, 110});
+    GroupBox1->setTitle(QStringLiteral("Statistik:"));
     auto *fill = new QVBoxLayout(GroupBox1);
     memoStatistik = new TMemo(GroupBox1);
     memoStatistik->setObjectName(QStringLiteral("memoStatistik"));
@@ -63,24 +46,19 @@ TfLexikon::TfLexikon()
     memoStatistik->setFocusPolicy(Qt::StrongFocus);
     fill->addWidget(memoStatistik);
 
-    Panel2 = new TPanel(client);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(0, 135, 432, 41);
-    edtSuchtext = new TEdit(Panel2);
-    edtSuchtext->setObjectName(QStringLiteral("edtSuchtext"));
+    Panel2 = NewControl<TPanel>(client, "Panel2", {0, 135, 432, 41});
+    edtSuchtext = NewControl<TEdit>(Panel2, "edtSuchtext", {8, 8, 297, 0});
+    edtSuchtext->resize(edtSuchtext->width(), edtSuchtext->sizeHint().height());
     edtSuchtext->setAccessibleName(QStringLiteral("Suchtext"));
-    edtSuchtext->setGeometry(8, 8, 297, edtSuchtext->sizeHint().height());
     edtSuchtext->SetText("...Suchtext...");
-    btnSeek = button(Panel2, "btnSeek", QStringLiteral("Suchen!"), {312, 8, 57, 25});
-    Button1 = button(Panel2, "Button1", QStringLiteral("Fertig!"), {376, 8, 43, 25});
+    btnSeek = NewButton(Panel2, "btnSeek", QStringLiteral("Suchen!"), {312, 8, 57, 25});
+    Button1 = NewButton(Panel2, "Button1", QStringLiteral("Fertig!"), {376, 8, 43, 25});
 
-    memoErgebnis = new TMemo(client);
-    memoErgebnis->setObjectName(QStringLiteral("memoErgebnis"));
+    memoErgebnis = NewControl<TMemo>(client, "memoErgebnis", {0, 176, 432, 106});
     memoErgebnis->setAccessibleName(QStringLiteral("Ergebnis"));
     memoErgebnis->setReadOnly(true);
     memoErgebnis->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoErgebnis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoErgebnis->setGeometry(0, 176, 432, 106);
 
     QWidget *order[] = {memoErgebnis,          btnSeek,      edtSuchtext, Button1, radioModus->Button(0),
                         radioModus->Button(1), memoStatistik};

@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "widgets/Controls.h"
+#include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
 
 #include <QCheckBox>
@@ -19,25 +20,6 @@ constexpr int kDefaultReihenfolge = 0;
 constexpr bool kDefaultFehler = true;
 constexpr bool kDefaultBemerkung = true;
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption, QRect place)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(place);
-    b->setAccessibleName(StripAccel(caption));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption, QRect place)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    c->setGeometry(place);
-    c->setAccessibleName(caption);
-    return c;
-}
-
 } // namespace
 
 TfSettings::TfSettings()
@@ -52,29 +34,26 @@ TfSettings::TfSettings()
     radioRichtung->setObjectName(QStringLiteral("radioRichtung"));
     radioRichtung->SetItems({QStringLiteral("Vokabel -> Bedeutungen"),
                              QStringLiteral("Bedeutungen -> Vokabel"), QStringLiteral("Zufällig")});
-    radioRichtung->setGeometry(0, 0, 185, 105);
+    Place(radioRichtung, {0, 0, 185, 105});
 
     radioReihenfolge = new TRadioGroup(QStringLiteral("Reihenfolge:"), client);
     radioReihenfolge->setObjectName(QStringLiteral("radioReihenfolge"));
     radioReihenfolge->SetItems({QStringLiteral("Zufällig"), QStringLiteral("wie eingegeben")});
-    radioReihenfolge->setGeometry(192, 0, 161, 105);
+    Place(radioReihenfolge, {192, 0, 161, 105});
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Fehlerreaktion:"), client);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 112, 353, 41);
-    chkFehler = checkBox(GroupBox1, QStringLiteral("chkFehler"),
-                         QStringLiteral("falsche Vokabeln wiederholen"), {8, 16, 169, 17});
+    GroupBox1 = NewControl<QGroupBox>(client, "GroupBox1", {0, 112, 353, 41});
+    GroupBox1->setTitle(QStringLiteral("Fehlerreaktion:"));
+    chkFehler =
+        NewCheckBox(GroupBox1, "chkFehler", QStringLiteral("falsche Vokabeln wiederholen"), {8, 16, 169, 17});
 
-    Button1 =
-        button(client, QStringLiteral("Button1"), QStringLiteral("&Grundeinstellungen"), {56, 224, 99, 25});
-    Button2 = button(client, QStringLiteral("Button2"), QStringLiteral("&OK"), {192, 224, 75, 25});
-    Button3 = button(client, QStringLiteral("Button3"), QStringLiteral("&Abbrechen"), {272, 224, 75, 25});
+    Button1 = NewButton(client, "Button1", QStringLiteral("&Grundeinstellungen"), {56, 224, 99, 25});
+    Button2 = NewButton(client, "Button2", QStringLiteral("&OK"), {192, 224, 75, 25});
+    Button3 = NewButton(client, "Button3", QStringLiteral("&Abbrechen"), {272, 224, 75, 25});
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Sonstiges:"), client);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(0, 160, 353, 49);
-    chkBemerkung = checkBox(GroupBox2, QStringLiteral("chkBemerkung"),
-                            QStringLiteral("Bemerkung sofort anzeigen"), {8, 16, 153, 17});
+    GroupBox2 = NewControl<QGroupBox>(client, "GroupBox2", {0, 160, 353, 49});
+    GroupBox2->setTitle(QStringLiteral("Sonstiges:"));
+    chkBemerkung =
+        NewCheckBox(GroupBox2, "chkBemerkung", QStringLiteral("Bemerkung sofort anzeigen"), {8, 16, 153, 17});
 
     // Tab order: the two groups, the first box, the three buttons, the second box.
     QWidget *order[] = {radioRichtung->Button(0),

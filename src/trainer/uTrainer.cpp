@@ -8,13 +8,18 @@
 #include "trainer/uSettings.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
+#include "widgets/Design.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Panels.h"
 
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 TfTrainer *fTrainer = nullptr;
 
@@ -43,19 +48,26 @@ QAction *separator(QMenu *menu, const char *name)
     return a;
 }
 
-TPanel *panel(QWidget *parent, const char *name, int height)
+// The Go button's picture in its two states: a green arrow pointing on, grey while the
+// button is disabled.
+QIcon goPicture()
 {
-    auto *p = new TPanel(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    p->resize(p->width(), height);
-    return p;
-}
-
-TLabel *label(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *l = new TLabel(caption, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
+    auto draw = [](const QColor &fill, const QColor &outline) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(outline, 1));
+        p.setBrush(fill);
+        const QPointF arrow[] = {{2.5, 5.5},  {8.5, 5.5},  {8.5, 1.5}, {14.5, 8},
+                                 {8.5, 14.5}, {8.5, 10.5}, {2.5, 10.5}};
+        p.drawPolygon(arrow, static_cast<int>(std::size(arrow)));
+        return picture;
+    };
+    QIcon icon;
+    icon.addPixmap(draw(QColor(0x20, 0xa0, 0x20), QColor(0x00, 0x50, 0x00)), QIcon::Normal);
+    icon.addPixmap(draw(QColor(0xc0, 0xc0, 0xc0), QColor(0x80, 0x80, 0x80)), QIcon::Disabled);
+    return icon;
 }
 
 } // namespace
@@ -109,47 +121,37 @@ TfTrainer::TfTrainer() : FEngine(*this)
     setStatusBar(StatusBar1);
 
     QWidget *client = Client();
-    Panel1 = panel(client, "Panel1", 25);
+    Panel1 = NewControl<TPanel>(client, "Panel1", {0, 0, 0, 25});
     SetAlign(Panel1, TAlign::Bottom);
-    btnGo = new QPushButton(QStringLiteral("&Weiter"), Panel1);
-    btnGo->setObjectName(QStringLiteral("btnGo"));
-    btnGo->setGeometry(144, 0, 75, 25);
-    btnGo->setAccessibleName(QStringLiteral("Weiter"));
-    ampel = new TShape(Panel1);
-    ampel->setObjectName(QStringLiteral("ampel"));
+    btnGo = NewButton(Panel1, "btnGo", QStringLiteral("&Weiter"), {144, 0, 75, 25}, goPicture());
+    ampel = NewControl<TShape>(Panel1, "ampel", {520, 2, 15, 15});
     ampel->setAccessibleName(QStringLiteral("Ampel"));
-    ampel->setGeometry(520, 2, 15, 15);
 
-    memoStatus = new TMemo(client);
-    memoStatus->setObjectName(QStringLiteral("memoStatus"));
+    memoStatus = NewControl<TMemo>(client, "memoStatus", {0, 0, 0, 106});
     memoStatus->setAccessibleName(QStringLiteral("Status"));
-    memoStatus->resize(memoStatus->width(), 106);
     SetOutputLook(memoStatus);
     memoStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SetAlign(memoStatus, TAlign::Bottom);
 
-    panelBemerkung = panel(client, "panelBemerkung", 45);
+    panelBemerkung = NewControl<TPanel>(client, "panelBemerkung", {0, 0, 0, 45});
     SetAlign(panelBemerkung, TAlign::Bottom);
-    Label2 = label(panelBemerkung, "Label2", QStringLiteral("Bemerkung:"));
-    Label2->move(0, -1);
-    edtBemerkung = new TEdit(panelBemerkung);
-    edtBemerkung->setObjectName(QStringLiteral("edtBemerkung"));
-    edtBemerkung->setGeometry(0, 17, panelBemerkung->width(), 19);
+    Label2 = NewLabel(panelBemerkung, "Label2", QStringLiteral("Bemerkung:"), {0, -1});
+    edtBemerkung = NewControl<TEdit>(panelBemerkung, "edtBemerkung", {0, 17, 0, 19});
+    edtBemerkung->resize(panelBemerkung->width(), edtBemerkung->height());
     SetOutputLook(edtBemerkung);
     LabelFor(Label2, edtBemerkung);
 
-    panelVokabelBedeutungen = panel(client, "panelVokabelBedeutungen", 0);
+    panelVokabelBedeutungen = NewControl<TPanel>(client, "panelVokabelBedeutungen", {});
     SetAlign(panelVokabelBedeutungen, TAlign::Client);
-    labelVokabel = label(panelVokabelBedeutungen, "labelVokabel", QStringLiteral("Vokabel:"));
-    edtVokabel = new TEdit(panelVokabelBedeutungen);
-    edtVokabel->setObjectName(QStringLiteral("edtVokabel"));
-    edtVokabel->resize(edtVokabel->width(), 21);
+    labelVokabel = NewLabel(panelVokabelBedeutungen, "labelVokabel", QStringLiteral("Vokabel:"), {});
+    edtVokabel = NewControl<TEdit>(panelVokabelBedeutungen, "edtVokabel", {0, 0, 0, 21});
     LabelFor(labelVokabel, edtVokabel);
-    labelBedeutungen = label(panelVokabelBedeutungen, "labelBedeutungen", QStringLiteral("Bedeutungen:"));
-    labelBedeutungen->setFixedHeight(13);
-    memoBedeutungen = new TMemo(panelVokabelBedeutungen);
-    memoBedeutungen->setObjectName(QStringLiteral("memoBedeutungen"));
-    memoBedeutungen->resize(memoBedeutungen->width(), 145);
+    labelBedeutungen =
+        NewLabel(panelVokabelBedeutungen, "labelBedeutungen", QStringLiteral("Bedeutungen:"), {});
+    // 13 pixels at the designed font; never less than its text needs, or the descenders go.
+    labelBedeutungen->setFixedHeight(
+        std::max(TDesign::Of(labelBedeutungen).Y(13), labelBedeutungen->sizeHint().height()));
+    memoBedeutungen = NewControl<TMemo>(panelVokabelBedeutungen, "memoBedeutungen", {0, 0, 0, 145});
     memoBedeutungen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoBedeutungen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LabelFor(labelBedeutungen, memoBedeutungen);
@@ -317,18 +319,20 @@ void TfTrainer::panelVokabelBedeutungenResize()
 {
     const int w = panelVokabelBedeutungen->width();
     const int h = panelVokabelBedeutungen->height();
-    edtVokabel->resize(w / 2 - 2, edtVokabel->height());
+    // The gaps are design units; at the designed font they are the pixels 2, 4, 3 and 16.
+    const TDesign design = TDesign::Of(panelVokabelBedeutungen);
+    edtVokabel->resize(w / 2 - design.X(2), edtVokabel->height());
     memoBedeutungen->resize(edtVokabel->width(), memoBedeutungen->height());
     edtVokabel->move(0, edtVokabel->y());
     labelVokabel->move(0, labelVokabel->y());
-    memoBedeutungen->move(w / 2 + 4, memoBedeutungen->y());
+    memoBedeutungen->move(w / 2 + design.X(4), memoBedeutungen->y());
     labelBedeutungen->move(memoBedeutungen->x(), labelBedeutungen->y());
     // Negative when the panel is lower than the two: they are cut off at the top then.
-    const int t = (h - (labelBedeutungen->height() + memoBedeutungen->height() + 3)) / 2;
+    const int t = (h - (labelBedeutungen->height() + memoBedeutungen->height() + design.Y(3))) / 2;
     labelBedeutungen->move(labelBedeutungen->x(), t);
-    memoBedeutungen->move(memoBedeutungen->x(), t + 16);
+    memoBedeutungen->move(memoBedeutungen->x(), t + design.Y(16));
     labelVokabel->move(labelVokabel->x(), t);
-    edtVokabel->move(edtVokabel->x(), t + 16);
+    edtVokabel->move(edtVokabel->x(), t + design.Y(16));
 }
 
 // --- QuizWindow
@@ -340,9 +344,7 @@ const TVocabulary &TfTrainer::quizLesson() const
 
 void TfTrainer::setGoCaption(const std::string &caption)
 {
-    const QString text = W1252ToQString(caption);
-    btnGo->setText(text);
-    btnGo->setAccessibleName(StripAccel(text));
+    SetButtonCaption(btnGo, W1252ToQString(caption));
 }
 
 void TfTrainer::setGoEnabled(bool enabled)

@@ -2,6 +2,9 @@
 
 #include "widgets/ErrorBox.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <vector>
 
 namespace {
@@ -48,6 +51,11 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(qtArguments(ar
 {
     // The program ends when its main window closes, not when the last window goes.
     setQuitOnLastWindowClosed(false);
+    // The interface is German, Qt's own texts too (the inputs' context menu, the buttons of
+    // message boxes, the file dialog), whatever the desktop's language.
+    auto *german = new QTranslator(this);
+    if (german->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(german);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -1,6 +1,7 @@
 #include "widgets/Controls.h"
 
 #include "platform/Win1252.h"
+#include "widgets/Design.h"
 
 #include <QAccessible>
 #include <QButtonGroup>
@@ -39,7 +40,8 @@ QString StripAccel(const QString &caption)
 void LabelFor(QLabel *label, QWidget *control)
 {
     label->setBuddy(control);
-    control->setAccessibleName(StripAccel(label->text()));
+    const auto *sized = qobject_cast<const TLabel *>(label);
+    control->setAccessibleName(StripAccel(sized ? sized->Caption() : label->text()));
 }
 
 namespace {
@@ -328,31 +330,53 @@ QRadioButton *TRadioGroup::Button(int index) const
 
 TStatusBar::TStatusBar(std::initializer_list<int> fixedWidths, QWidget *parent) : QStatusBar(parent)
 {
-    setFixedHeight(19);
+    const TDesign design = TDesign::Of(this);
+    // The design's 19 pixels, or what a line of the font needs in a sunken panel below the
+    // bar's own spacing of 3 pixels and above its edge.
+    setFixedHeight(std::max(design.Y(19), fontMetrics().height() + 8));
     setSizeGripEnabled(true);
-    for (int width : fixedWidths) {
+    auto addPanel = [this](int width) {
         auto *panel = new QLabel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setFixedWidth(width);
-        addWidget(panel, 0);
+        if (width > 0)
+            panel->setFixedWidth(width);
+        addWidget(panel, width > 0 ? 0 : 1);
         FPanels.push_back(panel);
-    }
-    auto *rest = new QLabel(this);
-    rest->setFrameShape(QFrame::Panel);
-    rest->setFrameShadow(QFrame::Sunken);
-    addWidget(rest, 1);
-    FPanels.push_back(rest);
+        FTexts.emplace_back();
+    };
+    for (int width : fixedWidths)
+        addPanel(design.X(width));
+    addPanel(0);
 }
 
 std::string TStatusBar::PanelText(int index) const
 {
-    return QStringToW1252(Panel(index)->text());
+    return QStringToW1252(FTexts.at(static_cast<std::size_t>(index)));
 }
 
 void TStatusBar::SetPanelText(int index, const std::string &text)
 {
-    Panel(index)->setText(W1252ToQString(text));
+    FTexts.at(static_cast<std::size_t>(index)) = W1252ToQString(text);
+    ShowPanel(index);
+}
+
+void TStatusBar::ShowPanel(int index)
+{
+    QLabel *panel = Panel(index);
+    const QString &whole = FTexts[static_cast<std::size_t>(index)];
+    const int room = panel->contentsRect().width() - std::max(panel->indent(), 0) - 2 * panel->margin();
+    const QString shown = room > 0 ? panel->fontMetrics().elidedText(whole, Qt::ElideRight, room) : whole;
+    panel->setText(shown);
+    panel->setToolTip(shown == whole ? QString() : whole);
+    panel->setAccessibleName(whole);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QStatusBar::resizeEvent(event);
+    for (int i = 0; i < PanelCount(); ++i)
+        ShowPanel(i);
 }
 
 // --- TShape
@@ -390,8 +414,28 @@ TLabel::TLabel(const QString &caption, QWidget *parent) : QLabel(parent)
 
 void TLabel::SetCaption(const QString &caption)
 {
-    setText(caption);
+    FCaption = caption;
+    QString shown = caption;
+    if (FMaxWidth > 0) {
+        // Elided as drawn: the access-key mark takes no room.
+        const QFontMetrics fm = fontMetrics();
+        const int margins = 2 * margin() + std::max(indent(), 0);
+        if (fm.size(Qt::TextShowMnemonic, caption).width() + margins > FMaxWidth)
+            shown = fm.elidedText(StripAccel(caption), Qt::ElideRight, FMaxWidth - margins);
+    }
+    QLabel::setText(shown);
+    setToolTip(shown == caption ? QString() : StripAccel(caption));
+    if (shown != caption)
+        setAccessibleName(StripAccel(caption));
+    else if (!accessibleName().isEmpty())
+        setAccessibleName(QString());
     adjustSize();
+}
+
+void TLabel::SetMaxWidth(int pixels)
+{
+    FMaxWidth = pixels;
+    SetCaption(FCaption);
 }
 
 void TLabel::SetText(const std::string &text)
@@ -401,7 +445,7 @@ void TLabel::SetText(const std::string &text)
 
 std::string TLabel::Text() const
 {
-    return QStringToW1252(text());
+    return QStringToW1252(FCaption);
 }
 
 // --- TSpeedButton

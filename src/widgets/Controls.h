@@ -108,7 +108,9 @@ private:
     std::vector<QRadioButton *> FButtons;
 };
 
-// A status bar of panels: the given fixed widths, then one panel that takes the rest.
+// A status bar of panels: the given fixed widths (design units, see Design.h), then one panel
+// that takes the rest. A text longer than its panel is elided with "…" and shown whole in the
+// panel's tooltip and accessible name.
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -118,8 +120,13 @@ public:
     void SetPanelText(int index, const std::string &text);
     QLabel *Panel(int index) const { return FPanels.at(static_cast<std::size_t>(index)); }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void ShowPanel(int index);
     std::vector<QLabel *> FPanels;
+    std::vector<QString> FTexts;
 };
 
 // A circle with a black outline and a fill colour; the fill is also its accessible
@@ -138,7 +145,9 @@ private:
     QColor FBrush = Qt::white;
 };
 
-// A label that grows and shrinks with its text (the class library's auto-size).
+// A label that grows and shrinks with its text (the class library's auto-size), however its
+// text is set. Given a widest width, a longer text is shown elided with "…" and whole in its
+// tooltip and accessible name.
 class TLabel : public QLabel {
     Q_OBJECT
 public:
@@ -146,6 +155,15 @@ public:
     void SetCaption(const QString &caption);
     void SetText(const std::string &text); // Windows-1252
     std::string Text() const;
+    QString Caption() const { return FCaption; } // the whole text, never elided
+    // In pixels; 0 (the default) lets the label grow without end.
+    void SetMaxWidth(int pixels);
+    // QLabel's own setter, sized like the others.
+    void setText(const QString &caption) { SetCaption(caption); }
+
+private:
+    QString FCaption;
+    int FMaxWidth = 0;
 };
 
 // A flat button that never takes the focus, with a caption (">>", "<-") or an arrow glyph.

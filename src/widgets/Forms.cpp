@@ -1,10 +1,13 @@
 #include "widgets/Forms.h"
 
+#include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -13,6 +16,7 @@
 TForm::TForm() : QMainWindow(nullptr), FClient(new QWidget(this)), FFrameTimer(new QTimer(this))
 {
     setCentralWidget(FClient);
+    InstallAccessKeys();
     FFrameTimer->setObjectName(QStringLiteral("frameTimer"));
     FFrameTimer->setInterval(50);
     connect(FFrameTimer, &QTimer::timeout, this, [this] {
@@ -26,9 +30,16 @@ TForm::TForm() : QMainWindow(nullptr), FClient(new QWidget(this)), FFrameTimer(n
     });
 }
 
+void TForm::SetDefaultButton(QPushButton *button)
+{
+    FDefault = button;
+    if (button)
+        button->setDefault(true);
+}
+
 void TForm::SetOuterSize(int width, int height)
 {
-    FOuter = QSize(width, height);
+    FOuter = TDesign::Of(this).Size(QSize(width, height));
     resize(FOuter - (frameGeometry().size() - size()));
     if (FDialogFrame)
         setFixedSize(size());
@@ -51,7 +62,7 @@ void TForm::ApplyClientSize()
 
 void TForm::SetClientSize(int width, int height)
 {
-    FClientSize = QSize(width, height);
+    FClientSize = TDesign::Of(this).Size(QSize(width, height));
     ApplyClientSize();
 }
 
@@ -69,6 +80,8 @@ void TForm::SetDialogFrame()
 {
     FDialogFrame = true;
     Qt::WindowFlags flags = windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowType_Mask);
+    // Only the close box: the fixed size takes the maximise box away, and the button hints
+    // reach the window manager as Motif hints that offer neither minimising nor maximising.
     flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
              Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
@@ -316,6 +329,90 @@ void TForm::changeEvent(QEvent *event)
     auto *now = qobject_cast<TForm *>(QApplication::activeWindow());
     if (now && now != this)
         HandlerGuard([this] { FormDeactivate(); });
+}
+
+namespace {
+
+// The letter of an Alt+letter key, or none.
+bool isAccessKey(const QKeyEvent *event)
+{
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::AltModifier && event->key() >= Qt::Key_Space && event->key() <= Qt::Key_ydiaeresis;
+}
+
+// The button of the widget's window that claims the key: enabled, visible, the key its
+// caption's access key. The first one in the window's order of creation.
+QAbstractButton *claimingButton(QObject *receiver, const QKeyEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (!widget || !isAccessKey(event))
+        return nullptr;
+    auto *form = qobject_cast<TForm *>(widget->window());
+    if (!form)
+        return nullptr;
+    const QKeySequence key(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(event->key())));
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) {
+        if (b->isVisible() && b->isEnabled() && b->window() == form && !b->text().isEmpty() &&
+            QKeySequence::mnemonic(b->text()) == key)
+            return b;
+    }
+    return nullptr;
+}
+
+QMenuBar *menuOf(QObject *receiver)
+{
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    auto *form = widget ? qobject_cast<TForm *>(widget->window()) : nullptr;
+    auto *bar = form ? qobject_cast<QMenuBar *>(form->menuWidget()) : nullptr;
+    return bar && bar->isVisible() && bar->isEnabled() ? bar : nullptr;
+}
+
+class AccessKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_F10 &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (QMenuBar *bar = menuOf(watched)) {
+                for (QAction *a : bar->actions()) {
+                    if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                        bar->setActiveAction(a);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+        QAbstractButton *button = claimingButton(watched, key);
+        if (!button)
+            return false;
+        // Taking the override keeps every shortcut of the window (a menu title's, too) from
+        // the key; the key press that follows presses the button.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void InstallAccessKeys()
+{
+    static AccessKeys *keys = nullptr;
+    if (keys || !qApp)
+        return;
+    keys = new AccessKeys(qApp);
+    qApp->installEventFilter(keys);
 }
 
 void TCallerForm::ShowCaller()

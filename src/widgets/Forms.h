@@ -23,15 +23,16 @@ public:
 
     // Enter outside a multi-line input presses the default button (a focused push button
     // takes Enter itself); Esc presses the first cancel button that is enabled and visible.
-    void SetDefaultButton(QPushButton *button) { FDefault = button; }
+    // The default button looks like one.
+    void SetDefaultButton(QPushButton *button);
     void AddCancelButton(QPushButton *button) { FCancel.push_back(button); }
 
-    // The window's outer size, frame and caption bar included. Qt sizes the inside, so the
-    // frame is taken off once it is known: at the first show, and again when the window
-    // manager has put its frame around the window.
+    // The window's outer size in design units (Design.h), frame and caption bar included. Qt
+    // sizes the inside, so the frame is taken off once it is known: at the first show, and
+    // again when the window manager has put its frame around the window.
     void SetOuterSize(int width, int height);
 
-    // Sizes the window by its client area, the room below the menu bar (if any).
+    // Sizes the window by its client area in design units, the room below the menu bar (if any).
     void SetClientSize(int width, int height);
     int ClientWidth() const;
     int ClientHeight() const;
@@ -113,6 +114,12 @@ private:
     QMargins FFitMargins;               // the frame the last fit reckoned with
     bool FFitPending = false;           // shown, and the window manager's frame not yet settled
 };
+
+// Access keys (Alt and a letter) go to the enabled, visible button of the active window that
+// carries the letter, before a menu title of that window with the same letter; a letter no
+// button claims opens its menu as usual. F10 opens the window's first menu. Installed once for
+// the application by the first window.
+void InstallAccessKeys();
 
 // One of the large windows the main window leads to. When it closes it shows FCaller
 // again; a window that does more on closing overrides FormClose and calls ShowCaller.

@@ -32,6 +32,12 @@ exe=$prefix/bin/Merkwerk
 [ -x "$exe" ] || fail "no executable $exe"
 [ "$(readlink "$HOME/.local/bin/merkwerk")" = "$exe" ] || fail "$HOME/.local/bin/merkwerk does not point at $exe"
 [ -x "$prefix/bin/merkwerk-uninstall" ] || fail "no uninstaller"
+# The converter beside it, linked for the terminal, and working on the installed samples.
+[ "$(readlink "$HOME/.local/bin/merkwerk-convert")" = "$prefix/bin/merkwerk-convert" ] ||
+    fail "$HOME/.local/bin/merkwerk-convert does not point at the installed converter"
+"$HOME/.local/bin/merkwerk-convert" "$prefix/share/merkwerk/examples/deutsch-englisch.lek" "$tmp/sample.csv" \
+    2>/dev/null || fail "the installed converter does not run"
+grep -q '^Vokabel,Bedeutungen,Bemerkung,Lektion' "$tmp/sample.csv" || fail "the converter wrote no CSV"
 cmp -s "$src/examples/deutsch-englisch.lek" "$prefix/share/merkwerk/examples/deutsch-englisch.lek" ||
     fail "sample lessons not installed"
 

@@ -1,6 +1,7 @@
 // The settings file: conversion rules, the reading and writing rules of the profile
 // functions, and the write error. Every test works on a settings file in a temporary folder.
 
+#include "AsUser.h"
 #include "TempDir.h"
 
 #include "platform/AppPaths.h"
@@ -242,7 +243,12 @@ TEST_F(IniFileTest, EveryFailedWriteKeepsTheOldFile)
         {"cut before the last byte", [] { SetTextFileWriteLimitForTest(34); }},
         {"no inode left", [] { SetTempFileErrorForTest(ENOSPC); }},
         {"over quota", [] { SetTempFileErrorForTest(EDQUOT); }},
-        {"temporary file not allowed", [] { SetTempFileErrorForTest(EACCES); }},
+        // No temporary file allowed: written in place, where the full disk is met first.
+        {"temporary file not allowed, no room",
+         [] {
+             SetTempFileErrorForTest(EACCES);
+             SetReserveErrorForTest(ENOSPC);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,6 +262,7 @@ TEST_F(IniFileTest, EveryFailedWriteKeepsTheOldFile)
         }
         SetTextFileWriteLimitForTest(std::nullopt);
         SetTempFileErrorForTest(std::nullopt);
+        SetReserveErrorForTest(std::nullopt);
         EXPECT_EQ(readBytes(path), before);
         EXPECT_EQ(folderEntries(), std::vector<fs::path>{"vokabel.ini"});
     }
@@ -326,13 +333,59 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithTheFullPathAndChangesNothing)
     EXPECT_FALSE(fs::exists(gone.parent_path()));
 }
 
-TEST_F(IniFileTest, UnwritableFolderRaises)
+// Where the folder may not be written (by its bits, for root too), an existing writable
+// settings file is written in place, as an administrator shares a program installed for
+// everyone: a root folder 0755 with a settings file 0666. A missing file cannot be made there.
+TEST_F(IniFileTest, UnwritableFolderTakesChangesOnlyInAnExistingFile)
 {
-    writeBytes(path, "[s]\r\nk=1\r\n");
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(TIniFile(path).WriteInteger("s", "k", 2), EIniFileException);
-    fs::permissions(dir.path(), fs::perms::owner_all);
-    EXPECT_EQ(readBytes(path), "[s]\r\nk=1\r\n");
+    struct Case {
+        const char *what;
+        bool exists;
+        fs::perms folder;
+        uid_t user; // 0: the test's own user
+    };
+    const std::vector<Case> cases = {
+        {"own file, folder without write bits", true, static_cast<fs::perms>(0555), 0},
+        {"no file, folder without write bits", false, static_cast<fs::perms>(0555), 0},
+        {"shared file in root's folder, another user", true, static_cast<fs::perms>(0755), 2222},
+        {"no file in root's folder, another user", false, static_cast<fs::perms>(0755), 2222},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.user != 0 && !CanBecomeOtherUsers())
+            continue; // only root may become another user
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        fs::remove(path);
+        struct stat before {};
+        if (c.exists) {
+            writeBytes(path, "[s]\r\nk=1\r\n");
+            fs::permissions(path, static_cast<fs::perms>(0666));
+            ::stat(path.c_str(), &before);
+        }
+        fs::permissions(dir.path(), c.folder);
+        const auto write = [&]() -> std::string {
+            try {
+                TIniFile(path).WriteInteger("s", "k", 2);
+            } catch (const EIniFileException &e) {
+                return e.what();
+            }
+            return "";
+        };
+        const std::string problem = c.user != 0 ? AsUser(c.user, c.user, {}, write) : write();
+        if (c.exists) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(readBytes(path), "[s]\r\nk=2\r\n");
+            struct stat after {};
+            ::stat(path.c_str(), &after);
+            EXPECT_EQ(after.st_ino, before.st_ino); // in place
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        } else {
+            EXPECT_EQ(problem, "nach " + path.string() + " kann nicht geschrieben werden");
+            EXPECT_FALSE(fs::exists(path));
+        }
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        EXPECT_EQ(folderEntries(), c.exists ? std::vector<fs::path>{"vokabel.ini"} : std::vector<fs::path>{});
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 //   MERKWERK_MONKEY_REPLAY=monkey-failure-7.steps program_tests             replays one
 
 #include "Monkey.h"
+#include "LayoutCheck.h"
 #include "ProgramWorld.h"
 
 #include "editor/uEditor.h"
@@ -169,6 +170,7 @@ protected:
         monkey.start = [this] {
             world = std::make_unique<World>(withArgument);
             monkey.dialogs.files = world->Files();
+            UseApplicationFont(DesktopFont()); // the windows as a desktop shows them
             CreateForms();
             RandSeed = 20261216;
             fMainForm->show();
@@ -183,6 +185,7 @@ protected:
         };
         monkey.stop = [this] {
             DestroyForms();
+            UseApplicationFont(DesignPixelsFont());
             world.reset();
         };
         monkey.checks = {
@@ -191,6 +194,8 @@ protected:
             [] { return editorListInStep(); },       [] { return lessonsClean(); },
             [this] { return quizCounts(); },         [this] { return savedFilesLoadAgain(); },
         };
+        // Every text whole, no control over another, in every window the step left visible.
+        monkey.checks.push_back([] { return LayoutProblemsOfVisibleWindows(); });
     }
 
     std::string errorBoxesExpected() const

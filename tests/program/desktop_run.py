@@ -146,6 +146,17 @@ def shot_window(name, title):
     say(f"screenshot {path}")
 
 
+def xprop(title, prop):
+    wid = wait(f"X window '{title}'", lambda: window_id(title))
+    return subprocess.run(["xprop", "-id", wid, prop], capture_output=True, text=True).stdout
+
+
+def width_of(title):
+    wid = wait(f"X window '{title}'", lambda: window_id(title))
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
+    return int(dict(line.split("=", 1) for line in out.split())["WIDTH"])
+
+
 def light(win):
     """The traffic light's colour, which the light gives as its accessible description."""
     lamp = wait("the light", lambda: find(win, test=lambda a: a.description.startswith("#")))
@@ -171,6 +182,10 @@ if showing(main):
 label = control(selection, "label", "Lektionen in Datei " + os.path.basename(lesson_file) + ":")
 click(control(selection, "push button", ">>"))
 shot_window("lesson-selection.png", "^Lektionen auswählen...$")
+# A dialog frame: neither resized nor maximised (openbox still draws a minimise box).
+actions = xprop("^Lektionen auswählen...$", "_NET_WM_ALLOWED_ACTIONS")
+if "MAXIMIZE" in actions or "RESIZE" in actions:
+    fail(f"the lesson selection can be resized or maximised: {actions.strip()}")
 click(control(selection, "push button", "OK"))
 wait("the selection to close", lambda: not showing(selection))
 trainer = window("Merkwerk - Tiere, Farben")
@@ -195,13 +210,18 @@ click(control(trainer, "push button", "Weiter"))
 wait("the second word", lambda: text_of(word) == "Katze")
 click(meanings)
 type_text("mouse")
-click(control(trainer, "push button", "Fertig"))
+key("alt+e")  # "F&ertig" by its access key, before the menu "&Einstellungen"
+if find(trainer, "menu", "Einstellungen") is not None:
+    fail("Alt+E opened the settings menu instead of pressing Fertig")
 wait("a red light", lambda: light(trainer) == "#ff0000")
 status = panels(trainer)
 say(f"wrong answer: light {light(trainer)}, panels {status}")
 if "1 von 2 richtig (50%)" not in status:
     fail(f"the status bar reads {status}, without the score 1 von 2 richtig (50%)")
 shot_window("trainer.png", "^Merkwerk - Tiere, Farben$")
+screen_width = int(subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True).stdout.split()[0])
+if width_of("^Merkwerk - Tiere, Farben$") < screen_width - 10:
+    fail("the maximised trainer does not fill the screen")
 
 # The lexicon: every meaning holding "r", its hits listed.
 key("alt+l")
@@ -245,6 +265,8 @@ wait("the entry in the list", lambda: find(editor, "list item", "gelb"))
 if editor.name != lesson_file + " *":
     fail(f"the editor's caption reads {editor.name!r}, without the unsaved marker")
 shot_window("editor.png", "tiere.lek")
+if width_of("tiere.lek") < screen_width - 10:
+    fail("the maximised editor does not fill the screen")
 key("alt+d")
 key("s")
 wait("the caption without its unsaved marker", lambda: editor.name == lesson_file)

@@ -20,7 +20,7 @@ printf 'Tiere\r\nHund^dog^Haustier\r\nKatze^cat^\r\n\r\nFarben\r\nrot^red^\r\nbl
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-on_display dbus-run-session -- bash -s "$here" "$tmp/prog/Merkwerk" "$lessons" "$shots" <<'INNER' 2> >(grep -v 'Failed to set fd limit' >&2)
+MERKWERK_SCREEN=1280x800 on_display dbus-run-session -- bash -s "$here" "$tmp/prog/Merkwerk" "$lessons" "$shots" <<'INNER' 2> >(grep -v 'Failed to set fd limit' >&2)
 set -u
 . "$MERKWERK_DESKTOP_SH"
 start_window_manager

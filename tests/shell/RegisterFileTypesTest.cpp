@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -252,8 +254,8 @@ TEST_F(RegisterFileTypesTest, MirrorCreatesMimeappsWhenMissing)
     EXPECT_FALSE(fs::exists(mimeapps)); // made by the program alone, so taken away again
 }
 
-// A desktop file that cannot be written is passed over, and what was there stays byte for
-// byte, without a temporary file: a write cut after some bytes, a full disk.
+// A desktop file that cannot be written is reported, and what was there stays byte for byte,
+// without a temporary file: a write cut after some bytes, a full disk.
 TEST_F(RegisterFileTypesTest, FailedDesktopWritesKeepTheOldFiles)
 {
     RegisterFileType("/opt/merkwerk");
@@ -270,14 +272,14 @@ TEST_F(RegisterFileTypesTest, FailedDesktopWritesKeepTheOldFiles)
             SetTextFileWriteLimitForTest(30);
         else
             SetTempFileErrorForTest(ENOSPC);
-        EXPECT_FALSE(MirrorLekBinding());
+        EXPECT_EQ(MirrorLekBinding(), TMirror::Failed);
         SetTextFileWriteLimitForTest(std::nullopt);
         SetTempFileErrorForTest(std::nullopt);
         EXPECT_EQ(snapshot(), before);
         for (const auto &e : fs::recursive_directory_iterator(dir.path()))
             EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
     }
-    EXPECT_TRUE(MirrorLekBinding()); // the next call tries again
+    EXPECT_EQ(MirrorLekBinding(), TMirror::Changed); // the next call tries again
     EXPECT_TRUE(fs::exists(desktopEntry));
 }
 
@@ -411,6 +413,76 @@ TEST_F(RegisterFileTypesTest, ToolOutputIsNotOurs)
     UnregisterFileType();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// A binding the desktop cannot take is reported as the registration's error; the
+// default-application line never names a desktop entry that is not there, and no folder made
+// for a file that failed is left: an applications folder without write bits (read-only for
+// root too), a data folder whose path leaves no room for the files below it.
+TEST_F(RegisterFileTypesTest, HalfMadeBindingIsReportedAndLeavesNoFolder)
+{
+    const std::string foreign = "[Default Applications]\ntext/plain=editor.desktop;\n";
+    // Data folders of 4,060 and 4,064 characters: the store still fits below them, the desktop
+    // files do not; at 4,064 not even the icon's folder does.
+    const auto longPath = [&](std::size_t length) {
+        fs::path p = dir.path();
+        while (p.string().size() < length)
+            p /= std::string(std::min<std::size_t>(length - p.string().size() - 1, 200), 'd');
+        return p;
+    };
+    const fs::path longData = longPath(4060);
+    const fs::path longerData = longPath(4064);
+    struct Case {
+        const char *what;
+        fs::path data;
+        std::function<void()> prepare;
+        std::vector<std::string> left; // what is below the data folder afterwards
+    };
+    const std::vector<Case> cases = {
+        {"applications folder without write bits",
+         data,
+         [&] {
+             fs::create_directories(data / "applications");
+             fs::permissions(data / "applications", static_cast<fs::perms>(0555));
+         },
+         {"applications", "icons", "icons/hicolor", "icons/hicolor/scalable",
+          "icons/hicolor/scalable/mimetypes",
+          "icons/hicolor/scalable/mimetypes/application-x-merkwerk-lektion.svg", "merkwerk",
+          "merkwerk/registry.reg", "mime", "mime/packages", "mime/packages/merkwerk-lektion.xml"}},
+        {"data folder path of 4,060 characters",
+         longData,
+         [&] { fs::create_directories(longData); },
+         {"merkwerk", "merkwerk/registry.reg"}},
+        {"data folder path of 4,064 characters",
+         longerData,
+         [&] { fs::create_directories(longerData); },
+         {"merkwerk", "merkwerk/registry.reg"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv dataHere{"XDG_DATA_HOME", c.data.string()};
+        fs::create_directories(config);
+        writeBytes(mimeapps, foreign);
+        c.prepare();
+        try {
+            RegisterFileType("/opt/merkwerk");
+            ADD_FAILURE() << "no error";
+        } catch (const ERegistryException &e) {
+            EXPECT_EQ(std::string(e.what()), "Konnte Daten für '' nicht setzen");
+        }
+        EXPECT_EQ(valueOf("lek_file\\shell\\open\\command"),
+                  "\"/opt/merkwerk\" \"%1\""); // the keys are written
+        EXPECT_EQ(readBytes(mimeapps), foreign);
+        std::vector<std::string> left;
+        for (const auto &e : fs::recursive_directory_iterator(c.data))
+            left.push_back(fs::relative(e.path(), c.data).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        std::error_code ec;
+        fs::permissions(data / "applications", fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(data);
+        fs::remove_all(config);
+    }
 }
 
 // A mimeapps.list that is there but cannot be read (no read permission, a pipe) is left as it

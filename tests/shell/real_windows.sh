@@ -25,7 +25,9 @@ trap 'kill $wm 2>/dev/null' EXIT
 
 "$1" || fail "real-window tests failed"
 
-"$2" -reverse &
+# At a font no larger than the designed one the window's outer size is the design's pixels;
+# a lower font resolution gets the desktop's 9-point font there.
+QT_FONT_DPI=60 "$2" -reverse &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Merkwerk$' | head -n 1)
 [ -n "$wid" ] || fail "no window titled Merkwerk within 20 s"

@@ -23,9 +23,10 @@ desktop_home() {
     export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$MERKWERK_DESKTOP_SH")/lsan.supp"
 }
 
-# on_display COMMAND...: runs COMMAND on a fresh virtual screen of 1024 x 768.
+# on_display COMMAND...: runs COMMAND on a fresh virtual screen, 1024 x 768 unless
+# MERKWERK_SCREEN gives another size (WIDTHxHEIGHT).
 on_display() {
-    xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+    xvfb-run -a -s "-screen 0 ${MERKWERK_SCREEN:-1024x768}x24" "$@"
 }
 
 # start_window_manager: on the display, starts openbox and waits until it manages the screen

@@ -2,6 +2,8 @@
 // would act on if it saw them ("-reverse" mirrors every window, "-qwindowgeometry" sizes
 // the first one). The tests check that they are kept as arguments and that Qt ignored them.
 
+#include "LayoutCheck.h"
+
 #include "widgets/Application.h"
 
 #include <QStyleFactory>
@@ -21,5 +23,8 @@ int main(int argc, char **argv)
     TApplication app(count, args.data());
     // One style wherever the tests run, so sizes do not depend on the desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The windows' geometry is the design's at a font no larger than the designed one; tests
+    // of other fonts set theirs before they make the windows.
+    UseApplicationFont(DesignPixelsFont());
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,147 @@
+#pragma once
+
+// What a conversion holds between reading and writing: the lessons and their entries, packed
+// for size (a million entries cost little more than their text), plus what the readers have
+// to say about the input (warnings, notes, characters a lesson file cannot hold).
+
+#include "files/Errors.h"
+
+#include <QStringView>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The name a lesson gets whose name is empty.
+inline constexpr const char *unnamedLessonName = "Ohne Namen";
+
+// A failed conversion: what() is one line in German, naming the file and where it went wrong.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The bytes of the texts in a document. A document bound for a lesson file holds
+// Windows-1252 bytes, every other one UTF-8, so that a conversion between KVTML and CSV keeps
+// characters a lesson file could not hold.
+enum class TEncoding { Windows1252, Utf8 };
+
+// One entry read back from its entry line.
+struct TEntryView {
+    std::string_view word;
+    std::vector<std::string_view> meanings;
+    std::string_view remark;
+};
+
+// The lessons and entries. An entry is kept as its entry line (word, "^", each meaning and
+// "^", remark: the lesson file's own form, lessons/Lessons.h), all of them in one block of
+// text; a lesson lists its entries by number, so an entry may belong to several lessons.
+// Texts never hold "^", CR, LF or NUL, and names are never empty: whatever the document
+// holds, a lesson file can hold.
+class TVocabDocument {
+public:
+    struct TLesson {
+        std::string name;
+        std::vector<std::uint32_t> entries;
+    };
+
+    explicit TVocabDocument(TEncoding encoding) : FEncoding(encoding) {}
+
+    TEncoding Encoding() const { return FEncoding; }
+
+    // Adds an entry from its fields (already cleaned) and returns its number.
+    std::uint32_t AddEntry(std::string_view word, const std::vector<std::string> &meanings,
+                           std::string_view remark);
+    // Adds an entry given as an entry line without empty meanings.
+    std::uint32_t AddEntryLine(std::string_view line);
+    std::size_t EntryCount() const { return FStarts.size() - 1; }
+    std::string_view EntryLine(std::uint32_t entry) const;
+    static void ReadLine(std::string_view line, TEntryView &out);
+
+    std::size_t AddLesson(std::string name);
+    std::vector<TLesson> &Lessons() { return FLessons; }
+    const std::vector<TLesson> &Lessons() const { return FLessons; }
+
+private:
+    TEncoding FEncoding;
+    std::string FLines;                       // every entry line, one after the other
+    std::vector<std::uint64_t> FStarts = {0}; // entry i is [FStarts[i], FStarts[i + 1])
+    std::vector<TLesson> FLessons;
+};
+
+// Brings texts of the input into the document's form and keeps count of what it changed:
+// "^", line breaks and NUL leave the texts (as the editor keeps them out of its inputs), and
+// a character the lesson file's code page cannot hold is either noted as a problem or, with
+// `replace`, written as "?".
+class TIntake {
+public:
+    TIntake(TEncoding encoding, bool replace) : FEncoding(encoding), FReplace(replace) {}
+
+    // Control pictures (U+2401 to U+241F) stand for the control bytes a lesson file may hold
+    // but XML may not; a KVTML reader bound for a lesson file sets this to turn them back.
+    void SetControlPictures(bool on) { FControlPictures = on; }
+    // Where the texts taken next come from, for problems.
+    void SetWhere(std::string where) { FWhere = std::move(where); }
+    // Takes a problem's place later: the reader knows a KVTML entry's lesson only at the end.
+    void SetPendingEntry(std::int64_t entry) { FPendingEntry = entry; }
+
+    // A word, remark, lesson name or one meaning: "^", line breaks and NUL are removed.
+    std::string Take(QStringView text);
+    // Splits a meanings text at its line breaks (and at `split` when given) into meanings;
+    // empty ones are dropped, as a lesson file cannot hold them.
+    std::vector<std::string> TakeMeanings(QStringView text, QStringView split, QStringView ownSeparator = {});
+
+    struct TProblem {
+        std::string where;
+        char32_t character;
+        std::int64_t entry; // -1, or the entry whose lesson is to be named
+    };
+    const std::vector<TProblem> &Problems() const { return FProblems; }
+    std::size_t ProblemCount() const { return FProblemCount; }
+    std::size_t RemovedCarets() const { return FCarets; }
+    std::size_t RemovedBreaks() const { return FBreaks; }
+    std::size_t RemovedNuls() const { return FNuls; }
+
+    // The notes for the user about what changed; and the error for characters the lesson
+    // file cannot hold (when not replaced), with `lessonOf` naming an entry's lesson.
+    void Report(std::vector<std::string> &notes) const;
+    template <class LessonOf> void ThrowIfProblems(const std::string &file, LessonOf &&lessonOf) const;
+
+private:
+    void Problem(char32_t ch);
+    [[noreturn]] void ThrowProblems(const std::string &file, const std::vector<std::string> &wheres) const;
+
+    TEncoding FEncoding;
+    bool FReplace;
+    bool FControlPictures = false;
+    std::string FWhere;
+    std::int64_t FPendingEntry = -1;
+    std::vector<TProblem> FProblems; // the first few
+    std::size_t FProblemCount = 0;
+    std::size_t FCarets = 0, FBreaks = 0, FNuls = 0;
+};
+
+// Text conversions between the document's bytes and Qt's strings.
+QString DocumentText(TEncoding encoding, std::string_view bytes);
+void AppendUtf8(std::string &out, char32_t ch);
+// "U+0436"
+std::string CodePoint(char32_t ch);
+// A text for a message: „text“, cut when long.
+std::string Quoted(std::string_view utf8);
+std::string QuotedDocumentText(TEncoding encoding, std::string_view bytes);
+
+template <class LessonOf> void TIntake::ThrowIfProblems(const std::string &file, LessonOf &&lessonOf) const
+{
+    if (FProblemCount == 0 || FReplace)
+        return;
+    std::vector<std::string> wheres;
+    for (const TProblem &p : FProblems)
+        wheres.push_back(p.entry >= 0 ? lessonOf(static_cast<std::uint32_t>(p.entry)) + ", " + p.where
+                                      : p.where);
+    ThrowProblems(file, wheres);
+}
+
+// A name from outside the input (a file's base name) in the document's encoding, without what
+// a lesson file cannot hold; a character the code page lacks becomes "?" without a word.
+std::string DocumentName(TEncoding encoding, std::string_view utf8);
