@@ -58,8 +58,8 @@ peak_kb=$(/usr/bin/time -v "$tool" load "$file" 2>&1 >/dev/null | awk -F': ' '/M
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 printf 'file: %s, %d bytes, %s lines\n' "$file" "$size" "$(wc -l <"$file")"
-printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 15x)\n' "load (process)" "$load_t" "wc -l" "$wc_t" "$(ratio "$load_t" "$wc_t")"
-printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 1.5x)\n' "SaveToFile" "$save_t" "cp+sync+mv+sync" "$cp_t" "$(ratio "$save_t" "$cp_t")"
-printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 2x)\n' "SearchBedeutung \"$text\"" "$search_t" "grep -F -c" "$grep_t" "$(ratio "$search_t" "$grep_t")"
+printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 5x)\n' "load (process)" "$load_t" "wc -l" "$wc_t" "$(ratio "$load_t" "$wc_t")"
+printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 1x)\n' "SaveToFile" "$save_t" "cp+sync+mv+sync" "$cp_t" "$(ratio "$save_t" "$cp_t")"
+printf '%-28s %9ss   %-22s %9ss   %7s  (target <= 0.67x)\n' "SearchBedeutung \"$text\"" "$search_t" "grep -F -c" "$grep_t" "$(ratio "$search_t" "$grep_t")"
 printf '%-28s %9s entries    %-17s %9s lines\n' "  hits" "$hits" "  grep -F -c" "$grep_hits"
-printf '%-28s %9s KB   file %d KB   %7s  (target <= 7x)\n' "peak memory (load)" "$peak_kb" $((size / 1024)) "$(ratio $((peak_kb * 1024)) "$size")"
+printf '%-28s %9s KB   file %d KB   %7s  (target <= 2.5x)\n' "peak memory (load)" "$peak_kb" $((size / 1024)) "$(ratio $((peak_kb * 1024)) "$size")"

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 TfEditor *fEditor = nullptr;
 
@@ -269,12 +270,26 @@ void TfEditor::LessonsExchanged(int index1, int index2)
         FLessonIndex = index1;
 }
 
+std::unique_ptr<TLessons> TfEditor::HandOverLessons()
+{
+    FReadLessons = nullptr;
+    return std::exchange(FLessons, FLessons ? std::make_unique<TLessons>() : nullptr);
+}
+
 void TfEditor::LoadDocument(const std::filesystem::path &path)
 {
     // A file that cannot be read, or breaks off, leaves the document as it was.
+    const std::optional<TFileStamp> stamp = TFileStamp::Of(path);
     auto lessons = std::make_unique<TLessons>();
     lessons->LoadFromFile(path);
     FLessons = std::move(lessons);
+    FReadStamp = stamp;
+    FReadLessons = FLessons.get();
+    TakeDocument(path);
+}
+
+void TfEditor::TakeDocument(const std::filesystem::path &path)
+{
     FFileName = path;
     if (!FDocOpen)
         SetDocOpen(true);
@@ -291,9 +306,21 @@ void TfEditor::FormShow()
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return;
-    LoadDocument(path);
-    if (fChoose)
-        fChoose->ShowTopmost();
+    // Saved and read whole from this very file, unchanged since: the set holds what the
+    // file holds, and reading it again would only cost time and a second copy meanwhile.
+    if (FReadStamp && FReadLessons == FLessons.get() && FFileName == path &&
+        FReadStamp == TFileStamp::Of(path)) {
+        TakeDocument(path);
+        if (fChoose)
+            fChoose->ShowTopmost();
+        return;
+    }
+    // The editor shows itself painted before the file keeps it busy.
+    WhenPainted([this, path] {
+        LoadDocument(path);
+        if (fChoose)
+            fChoose->ShowTopmost();
+    });
 }
 
 void TfEditor::FormClose()

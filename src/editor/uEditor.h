@@ -4,11 +4,13 @@
 // the open document (a lesson set), its file name and its saved state; the lesson manager
 // and the lesson name dialog work directly on its lesson set.
 
+#include "files/FileStamp.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -50,6 +52,8 @@ public:
     bool IsDocOpen() const { return FDocOpen; }
     int LessonIndex() const { return FLessonIndex; }
     TLessons *Lessons() const { return FLessons.get(); }
+    // Hands the document's lesson set over and keeps an empty one (at the program's end).
+    std::unique_ptr<TLessons> HandOverLessons();
 
     QMenu *Datei1 = nullptr;
     QAction *NeueLektionsdateierstelle1 = nullptr;
@@ -125,6 +129,8 @@ private:
     void LoadDocument(const std::filesystem::path &path);
     // The caption: the file's path, or "Editor" while there is none, and " *" while unsaved.
     void ShowCaption();
+    // Makes the lesson set the document of that file, no lesson selected.
+    void TakeDocument(const std::filesystem::path &path);
     // Ends the lesson selection and empties what showed the lesson.
     void EndSelection();
     TVocabulary &Lesson() const;
@@ -139,6 +145,9 @@ private:
     bool FLessonSelected = false;
     bool FDocOpen = false;
     std::unique_ptr<TLessons> FLessons;
+    // The set LoadDocument read last, and the stamp of its file before that read.
+    const TLessons *FReadLessons = nullptr;
+    std::optional<TFileStamp> FReadStamp;
     int FLessonIndex = -1;
 };
 

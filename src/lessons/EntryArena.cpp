@@ -6,20 +6,28 @@
 
 #include <sys/mman.h>
 
-#include <sanitizer/asan_interface.h> // no-ops unless built with AddressSanitizer
-
 namespace {
 constexpr std::size_t blockSize = std::size_t{2} << 20; // one huge page
-constexpr std::size_t alignment = alignof(std::max_align_t);
 } // namespace
 
 struct TEntryArena::Block {
-    std::size_t live = 0; // places handed out and not given back
-    bool open = true;     // the arena still places entries here
+    char *used;         // the places handed out end here
+    std::size_t finals; // places that asked for the final function
+    TEntryArena::TFinal final;
 };
 
 namespace {
-constexpr std::size_t headerSize = (sizeof(TEntryArena::Block) + alignment - 1) / alignment * alignment;
+constexpr std::size_t headerSize = (sizeof(TEntryArena::Block) + TEntryArena::alignment - 1) /
+                                   TEntryArena::alignment * TEntryArena::alignment;
+static_assert(TEntryArena::maxPlace <= blockSize - headerSize);
+
+void Release(TEntryArena::Block *block) noexcept
+{
+    if (block->finals > 0)
+        block->final(reinterpret_cast<char *>(block) + headerSize, block->used);
+    block->~Block();
+    std::free(block);
+}
 } // namespace
 
 TEntryArena::~TEntryArena()
@@ -29,52 +37,41 @@ TEntryArena::~TEntryArena()
 
 void TEntryArena::CloseBlock() noexcept
 {
-    if (FBlock) {
-        FBlock->open = false;
-        if (FBlock->live == 0)
-            Release(FBlock);
-        FBlock = nullptr;
-    }
+    // What the final function walks: the places handed out.
+    if (FOwner)
+        FOwner->used = FNext;
 }
 
-void *TEntryArena::Allocate(std::size_t size)
+void *TEntryArena::AllocateInNewBlock(std::size_t size)
 {
-    size = (size + alignment - 1) / alignment * alignment;
-    if (static_cast<std::size_t>(FEnd - FNext) < size) {
-        if (size > blockSize - headerSize)
-            throw std::bad_alloc();
-        void *memory = std::aligned_alloc(blockSize, blockSize);
-        if (!memory)
-            throw std::bad_alloc();
+    if (size > maxPlace)
+        throw std::bad_alloc();
+    // Aligned to its size, so that a place finds its block by its address alone.
+    void *memory = std::aligned_alloc(blockSize, blockSize);
+    if (!memory)
+        throw std::bad_alloc();
+    // The first block of a reading stays in small pages: a small file then costs only the
+    // pages it touches. A file that fills it is large, and huge pages spare it most faults.
+    if (FBlocks++ > 0)
         ::madvise(memory, blockSize, MADV_HUGEPAGE);
-        CloseBlock();
-        FBlock = new (memory) Block;
-        // Under AddressSanitizer a place is readable only while it is handed out.
-        ASAN_POISON_MEMORY_REGION(static_cast<char *>(memory) + headerSize, blockSize - headerSize);
-        FNext = static_cast<char *>(memory) + headerSize;
-        FEnd = static_cast<char *>(memory) + blockSize;
-    }
-    void *p = FNext;
-    ASAN_UNPOISON_MEMORY_REGION(p, size);
-    FNext += size;
-    ++FBlock->live;
-    return p;
-}
-
-void TEntryArena::Deallocate(void *p, std::size_t size) noexcept
-{
-    ASAN_POISON_MEMORY_REGION(p, size);
-    (void)size;
-    // Blocks are aligned to their size: the block begins where the place's offset in it ends.
-    const std::size_t offset = reinterpret_cast<std::uintptr_t>(p) & (blockSize - 1);
-    auto *block = reinterpret_cast<Block *>(static_cast<char *>(p) - offset);
-    if (--block->live == 0 && !block->open)
+    auto *block = new (memory) Block{static_cast<char *>(memory) + headerSize, 0, FFinal};
+    std::shared_ptr<Block> owner;
+    try {
+        owner = std::shared_ptr<Block>(block, Release);
+    } catch (...) {
         Release(block);
+        throw;
+    }
+    CloseBlock();
+    FOwner = std::move(owner);
+    FNext = block->used + size;
+    FEnd = static_cast<char *>(memory) + blockSize;
+    return block->used;
 }
 
-void TEntryArena::Release(Block *block) noexcept
+void TEntryArena::NeedsFinal(const void *place) noexcept
 {
-    ASAN_UNPOISON_MEMORY_REGION(block, blockSize);
-    block->~Block();
-    std::free(block);
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(place);
+    auto *block = reinterpret_cast<Block *>(address & ~(std::uintptr_t{blockSize} - 1));
+    ++block->finals;
 }

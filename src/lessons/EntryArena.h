@@ -1,53 +1,54 @@
 #pragma once
 
-// Entries read from a file are many and small. Allocated one by one, a million of them cost a
-// million mallocs and frees and a page fault for every fifty. The arena places the entries of
-// a large file in 2 MiB blocks instead, in huge pages where the system offers them. A
-// block goes back to the system when the last entry in it is gone and the arena no longer
-// places entries in it. Single-threaded, like the rest of the lesson data.
+// Entries read from a file are many and small. Each one allocated on its own, with its own
+// reference count, costs more than its text: a million of them cost a million mallocs,
+// a million frees at the end and twice the file's size. The arena places the entries of one
+// reading one behind the other in 2 MiB blocks instead (in huge pages where the system offers
+// them), and every entry placed in a block shares the block's one reference count: a block
+// goes back to the system, all its entries with it, when nothing refers to any of them and the
+// arena no longer places entries in it. Single-threaded, like the rest of the lesson data.
 
 #include <cstddef>
+#include <memory>
 
 class TEntryArena {
 public:
-    TEntryArena() = default;
+    struct Block;
+    // Runs over the places of a block as it goes, when one of them asked for it (NeedsFinal).
+    using TFinal = void (*)(char *begin, char *end);
+
+    explicit TEntryArena(TFinal final) : FFinal(final) {}
     TEntryArena(const TEntryArena &) = delete;
     TEntryArena &operator=(const TEntryArena &) = delete;
     ~TEntryArena();
 
-    // The arena to place the next entry of a file in: none for the first few thousand, which
-    // malloc serves well, so that the usual small file costs no 2 MiB block.
-    TEntryArena *Next() { return ++FRequests > smallFile ? this : nullptr; }
+    // The largest place Allocate hands out.
+    static constexpr std::size_t maxPlace = std::size_t{1} << 20;
+    static constexpr std::size_t alignment = 8;
 
-    // Room for one object of at most a few hundred bytes, aligned for any type.
-    void *Allocate(std::size_t size);
-    // Gives back what Allocate handed out; needs no arena, as the place names its block.
-    static void Deallocate(void *p, std::size_t size) noexcept;
-
-    struct Block;
+    // Room for `size` (at most maxPlace) bytes right behind the previous place, aligned to 8.
+    void *Allocate(std::size_t size)
+    {
+        size = (size + alignment - 1) / alignment * alignment;
+        if (static_cast<std::size_t>(FEnd - FNext) < size)
+            return AllocateInNewBlock(size);
+        void *p = FNext;
+        FNext += size;
+        return p;
+    }
+    // The owner of the block that the last place came from: a reference to an entry placed
+    // there shares it (std::shared_ptr's aliasing constructor).
+    const std::shared_ptr<Block> &Owner() const { return FOwner; }
+    // Makes the block holding `place` run the final function over its places when it goes.
+    static void NeedsFinal(const void *place) noexcept;
 
 private:
+    void *AllocateInNewBlock(std::size_t size);
     void CloseBlock() noexcept;
-    static void Release(Block *block) noexcept;
 
-    Block *FBlock = nullptr;
+    TFinal FFinal;
+    std::shared_ptr<Block> FOwner;
     char *FNext = nullptr;
     char *FEnd = nullptr;
-    std::size_t FRequests = 0;
-    static constexpr std::size_t smallFile = 8192;
-};
-
-// The allocator for std::allocate_shared. The control block keeps a copy of it, which only
-// ever deallocates, so the arena need not outlive the entries.
-template <class T> struct TEntryAllocator {
-    using value_type = T;
-
-    explicit TEntryAllocator(TEntryArena &arena) : FArena(&arena) {}
-    template <class U> TEntryAllocator(const TEntryAllocator<U> &other) : FArena(other.FArena) {}
-
-    T *allocate(std::size_t n) { return static_cast<T *>(FArena->Allocate(n * sizeof(T))); }
-    void deallocate(T *p, std::size_t n) noexcept { TEntryArena::Deallocate(p, n * sizeof(T)); }
-    template <class U> bool operator==(const TEntryAllocator<U> &) const noexcept { return true; }
-
-    TEntryArena *FArena;
+    int FBlocks = 0;
 };

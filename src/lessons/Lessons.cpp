@@ -1,6 +1,7 @@
 #include "lessons/Lessons.h"
 
 #include "lessons/Errors.h"
+#include "lessons/LineScanner.h"
 #include "lessons/TextFile.h"
 
 #include "files/ReadFile.h"
@@ -56,33 +57,40 @@ template <class Reader, class Target> void ReadLines(Target &target, const std::
 {
     Reader reader(target);
     for (const std::string &line : lines)
-        reader.Line(line);
+        reader.Line(line, FindCarets(line));
     reader.Finish();
 }
 
 template <class Reader, class Target> void ReadText(Target &target, std::string_view bytes)
 {
     Reader reader(target);
-    TextLineSplitter splitter;
-    const auto line = [&reader](std::string_view l) { reader.Line(l); };
-    splitter.Feed(bytes, line);
-    splitter.Finish(line);
+    TLineScanner scanner;
+    const auto line = [&reader](std::string_view l, const TCarets &carets) { reader.Line(l, carets); };
+    scanner.Feed(bytes, line);
+    scanner.Finish(line);
     reader.Finish();
 }
 
 template <class Reader, class Target> void ReadFile(Target &target, const std::filesystem::path &path)
 {
     Reader reader(target);
-    TextLineSplitter splitter;
-    const auto line = [&reader](std::string_view l) { reader.Line(l); };
+    TLineScanner scanner;
+    const auto line = [&reader](std::string_view l, const TCarets &carets) { reader.Line(l, carets); };
     ReadTextFileChunks(
         path, [] {},
         [&](std::string_view chunk) {
-            splitter.Feed(chunk, line);
-            return !splitter.Ended();
+            scanner.Feed(chunk, line);
+            return !scanner.Ended();
         });
-    splitter.Finish(line);
+    scanner.Finish(line);
     reader.Finish();
+}
+
+// A list read to its end keeps no room to spare: entries are many.
+template <class T> void Fit(std::vector<T> &list)
+{
+    if (list.capacity() - list.size() > list.size() / 8)
+        list.shrink_to_fit();
 }
 
 } // namespace
@@ -114,123 +122,73 @@ inline bool TSearchText::FoundIn(std::string_view s) const
     return false;
 }
 
-// ---- TVocabel::TLine
-
-const char *TVocabel::TLine::Data() const
-{
-    if (!OnHeap())
-        return FBytes;
-    const char *heap;
-    std::memcpy(&heap, FBytes, sizeof heap);
-    return heap;
-}
-
-void TVocabel::TLine::Release()
-{
-    if (OnHeap())
-        delete[] Data();
-    FSize = 0;
-}
-
-char *TVocabel::TLine::Reset(std::size_t size)
-{
-    Release();
-    if (size <= inlineSize) {
-        FSize = static_cast<std::uint32_t>(size);
-        return FBytes;
-    }
-    char *heap = new char[size];
-    std::memcpy(FBytes, &heap, sizeof heap);
-    FSize = static_cast<std::uint32_t>(size);
-    return heap;
-}
-
-void TVocabel::TLine::Assign(std::string_view line, std::size_t wordEnd, std::size_t remarkStart)
-{
-    if (!line.empty())
-        std::memcpy(Reset(line.size()), line.data(), line.size());
-    else
-        Reset(0);
-    FWordEnd = static_cast<std::uint32_t>(wordEnd);
-    FRemarkStart = static_cast<std::uint32_t>(remarkStart);
-}
-
 // ---- TVocabel
 
-bool TVocabel::PackLine(std::string_view line)
+static_assert(sizeof(TVocabel) == sizeof(std::uintptr_t) && alignof(TVocabel) <= TEntryArena::alignment);
+
+TVocabel::~TVocabel()
 {
-    // The recomposed line is at most one byte longer ("^" in front of a line without one).
-    if (line.size() >= UINT32_MAX)
-        return false;
-    // One pass for the first and the last "^" and whether two stand in a row. The "^" are
-    // few, so memchr from one to the next touches every byte once.
-    constexpr std::size_t none = std::string_view::npos;
-    const char *const data = line.data();
-    const char *const end = data + line.size();
-    const auto *caret =
-        static_cast<const char *>(line.empty() ? nullptr : std::memchr(data, '^', line.size()));
-    const std::size_t first = caret ? static_cast<std::size_t>(caret - data) : none;
-    std::size_t lastCaret = first;
-    bool doubled = false;
-    while (caret) {
-        lastCaret = static_cast<std::size_t>(caret - data);
-        const auto *next =
-            static_cast<const char *>(std::memchr(caret + 1, '^', static_cast<std::size_t>(end - caret - 1)));
-        doubled = doubled || next == caret + 1;
-        caret = next;
-    }
-    if (first == none) {
-        char *out = FLine.Reset(line.size() + 1);
-        *out = '^';
-        Put(out + 1, line);
-        FLine.FWordEnd = 0;
-        FLine.FRemarkStart = 1;
-        return true;
-    }
-    if (!doubled) {
-        FLine.Assign(line, first, lastCaret + 1); // the usual case: the line is as it is written
-        return true;
-    }
-    // Two "^" in a row give an empty piece, which is no meaning: drop one "^" of each pair.
-    std::size_t size = line.size();
-    for (std::size_t i = first + 1; i <= lastCaret; ++i) {
-        if (line[i] == '^' && line[i - 1] == '^')
-            --size;
-    }
-    char *const begin = FLine.Reset(size);
-    char *out = Put(begin, line.substr(0, first + 1));
-    for (std::size_t i = first + 1; i <= lastCaret; ++i) {
-        if (line[i] != '^' || line[i - 1] != '^')
-            *out++ = line[i];
-    }
-    FLine.FRemarkStart = static_cast<std::uint32_t>(out - begin);
-    Put(out, line.substr(lastCaret + 1));
-    FLine.FWordEnd = static_cast<std::uint32_t>(first);
-    return true;
+    // A placed entry is never destroyed one by one: its arena block lets go of it.
+    if ((FState & placedBit) == 0)
+        delete reinterpret_cast<TFields *>(FState);
+}
+
+TVocabel::TFields *TVocabel::FieldsIfMade() const
+{
+    if ((FState & placedBit) == 0)
+        return reinterpret_cast<TFields *>(FState);
+    if ((FState & fieldsBit) == 0)
+        return nullptr;
+    TFields *fields;
+    std::memcpy(&fields, Behind(), sizeof fields);
+    return fields;
 }
 
 std::string_view TVocabel::PackedBedeutungen() const
 {
-    // Each meaning followed by its "^".
-    return FLine.View().substr(FLine.FWordEnd + 1, FLine.FRemarkStart - FLine.FWordEnd - 1);
+    // Each meaning followed by its "^": from behind the first "^" up to the last one.
+    const std::string_view line = PackedLine();
+    return line.substr(WordEnd() + 1, LastCaret() - WordEnd());
 }
 
 TVocabel::TFields &TVocabel::Fields() const
 {
-    if (!FFields) {
-        auto fields = std::make_unique<TFields>();
-        const std::string_view line = FLine.View();
-        fields->FVokabel.assign(line.substr(0, FLine.FWordEnd));
+    if (TFields *fields = FieldsIfMade())
+        return *fields;
+    auto fields = std::make_unique<TFields>();
+    if (Packed()) {
+        const std::string_view line = PackedLine();
+        fields->FVokabel.assign(line.substr(0, WordEnd()));
         const std::string_view meanings = PackedBedeutungen();
         fields->FBedeutungen.reserve(
             static_cast<std::size_t>(std::count(meanings.begin(), meanings.end(), '^')));
         for (std::size_t start = 0, caret; (caret = meanings.find('^', start)) != std::string_view::npos;
              start = caret + 1)
             fields->FBedeutungen.emplace_back(meanings.substr(start, caret - start));
-        fields->FBemerkung.assign(line.substr(FLine.FRemarkStart));
-        FFields = std::move(fields);
+        fields->FBemerkung.assign(line.substr(LastCaret() + 1));
     }
-    return *FFields;
+    TFields *made = fields.release();
+    if (FState & placedBit) {
+        // The line is no longer needed; its room (at least eight bytes) now points to the fields.
+        std::memcpy(Behind(), &made, sizeof made);
+        FState |= fieldsBit;
+        TEntryArena::NeedsFinal(this);
+    } else {
+        FState = reinterpret_cast<std::uintptr_t>(made);
+    }
+    return *made;
+}
+
+void TVocabel::ReleasePlaced(char *begin, char *end) noexcept
+{
+    for (char *p = begin; p < end;) {
+        const auto *entry = reinterpret_cast<const TVocabel *>(p);
+        if ((entry->FState & fieldsBit) != 0)
+            delete entry->FieldsIfMade();
+        const std::size_t size = entry->PackedSize();
+        p += sizeof(TVocabel) +
+             (size + TEntryArena::alignment - 1) / TEntryArena::alignment * TEntryArena::alignment;
+    }
 }
 
 void TVocabel::SetVokabel(const std::string &s)
@@ -268,24 +226,36 @@ const std::vector<std::string> &TVocabel::GetBedeutungen() const
 
 std::string TVocabel::GetBemerkung() const
 {
-    return FFields ? FFields->FBemerkung : std::string(FLine.View().substr(FLine.FRemarkStart));
+    if (Packed()) {
+        const std::string_view line = PackedLine();
+        return std::string(line.substr(LastCaret() + 1));
+    }
+    const TFields *fields = FieldsIfMade();
+    return fields ? fields->FBemerkung : std::string();
 }
 
 std::string_view TVocabel::VokabelView() const
 {
-    return FFields ? std::string_view(FFields->FVokabel) : FLine.View().substr(0, FLine.FWordEnd);
+    if (Packed()) {
+        const std::string_view line = PackedLine();
+        return line.substr(0, WordEnd());
+    }
+    const TFields *fields = FieldsIfMade();
+    return fields ? std::string_view(fields->FVokabel) : std::string_view();
 }
 
 bool TVocabel::BedeutungContains(const TSearchText &text) const
 {
-    if (!FFields) {
+    if (Packed()) {
         // A text without "^" found among the meanings lies within one of them, and no meaning
         // read from a line holds "^".
         return !text.HoldsCaret() && text.FoundIn(PackedBedeutungen());
     }
-    for (const std::string &m : FFields->FBedeutungen) {
-        if (text.FoundIn(m))
-            return true;
+    if (const TFields *fields = FieldsIfMade()) {
+        for (const std::string &m : fields->FBedeutungen) {
+            if (text.FoundIn(m))
+                return true;
+        }
     }
     return false;
 }
@@ -297,47 +267,58 @@ void TVocabel::AppendBedeutungen(std::string &out, std::string_view first, std::
         out.append(separator).append(m);
         separator = between;
     };
-    if (FFields) {
-        for (const std::string &m : FFields->FBedeutungen)
+    if (Packed()) {
+        const std::string_view meanings = PackedBedeutungen();
+        for (std::size_t start = 0, caret; (caret = meanings.find('^', start)) != std::string_view::npos;
+             start = caret + 1)
+            add(meanings.substr(start, caret - start));
+    } else if (const TFields *fields = FieldsIfMade()) {
+        for (const std::string &m : fields->FBedeutungen)
             add(m);
-        return;
     }
-    const std::string_view meanings = PackedBedeutungen();
-    for (std::size_t start = 0, caret; (caret = meanings.find('^', start)) != std::string_view::npos;
-         start = caret + 1)
-        add(meanings.substr(start, caret - start));
 }
 
 std::size_t TVocabel::LineSize() const
 {
-    if (!FFields)
-        return FLine.View().size();
-    std::size_t size = FFields->FVokabel.size() + 1 + FFields->FBemerkung.size();
-    for (const std::string &m : FFields->FBedeutungen)
+    if (Packed())
+        return PackedLine().size();
+    const TFields *fields = FieldsIfMade();
+    if (!fields)
+        return 1;
+    std::size_t size = fields->FVokabel.size() + 1 + fields->FBemerkung.size();
+    for (const std::string &m : fields->FBedeutungen)
         size += m.size() + 1;
     return size;
 }
 
 char *TVocabel::PutLine(char *out) const
 {
-    if (!FFields)
-        return Put(out, FLine.View());
-    out = Put(out, FFields->FVokabel);
+    if (Packed())
+        return Put(out, PackedLine());
+    const TFields *fields = FieldsIfMade();
+    if (!fields) {
+        *out = '^';
+        return out + 1;
+    }
+    out = Put(out, fields->FVokabel);
     *out++ = '^';
-    for (const std::string &m : FFields->FBedeutungen) {
+    for (const std::string &m : fields->FBedeutungen) {
         out = Put(out, m);
         *out++ = '^';
     }
-    return Put(out, FFields->FBemerkung);
+    return Put(out, fields->FBemerkung);
 }
 
 bool TVocabel::HoldsNul() const
 {
     const auto nul = [](std::string_view s) { return s.find('\0') != std::string_view::npos; };
-    if (!FFields)
-        return nul(FLine.View());
-    return nul(FFields->FVokabel) || nul(FFields->FBemerkung) ||
-           std::any_of(FFields->FBedeutungen.begin(), FFields->FBedeutungen.end(), nul);
+    if (Packed())
+        return nul(PackedLine());
+    const TFields *fields = FieldsIfMade();
+    if (!fields)
+        return false;
+    return nul(fields->FVokabel) || nul(fields->FBemerkung) ||
+           std::any_of(fields->FBedeutungen.begin(), fields->FBedeutungen.end(), nul);
 }
 
 std::string TVocabel::BuildLine() const
@@ -349,31 +330,68 @@ std::string TVocabel::BuildLine() const
 
 std::string TVocabel::GetLine()
 {
-    if (FFields) {
-        // The fields may hold "^", so the places in the cache mean nothing: it is only a cache.
-        std::string line = BuildLine();
-        FLine.Assign(line, 0, 1);
-        return line;
-    }
-    return std::string(FLine.View());
+    return BuildLine();
 }
 
 std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, TEntryArena *arena)
 {
-    auto entry = arena ? std::allocate_shared<TVocabel>(TEntryAllocator<TVocabel>(*arena))
-                       : std::make_shared<TVocabel>();
-    if (!entry->PackLine(line))
-        entry->ReadLineIntoFields(line);
+    if (arena)
+        return FromLine(line, FindCarets(line), *arena);
+    auto entry = std::make_shared<TVocabel>();
+    entry->ReadLineIntoFields(line);
     return entry;
+}
+
+std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, const TCarets &carets, TEntryArena &arena)
+{
+    // The recomposed line: "^" in front of a line without one, and of two "^" in a row (an
+    // empty piece, which is no meaning) only one.
+    std::size_t size = line.size();
+    if (carets.first == TCarets::none) {
+        ++size;
+    } else if (carets.doubled) {
+        for (std::size_t i = carets.first + 1; i <= carets.last; ++i) {
+            if (line[i] == '^' && line[i - 1] == '^')
+                --size;
+        }
+    }
+    static_assert(sizeof(std::uintptr_t) * CHAR_BIT >= 2 + 3 * placeBits);
+    if (size > TEntryArena::maxPlace - sizeof(TVocabel) || size > placeMask) {
+        auto entry = std::make_shared<TVocabel>(); // a line that long is a rarity
+        entry->ReadLineIntoFields(line);
+        return entry;
+    }
+    void *const place = arena.Allocate(sizeof(TVocabel) + size);
+    auto *const entry = new (place) TVocabel;
+    char *const begin = entry->Behind();
+    std::size_t wordEnd = 0;
+    std::size_t lastCaret = 0;
+    if (carets.first == TCarets::none) {
+        *begin = '^';
+        Put(begin + 1, line);
+    } else if (!carets.doubled) {
+        Put(begin, line);
+        wordEnd = carets.first;
+        lastCaret = carets.last;
+    } else {
+        char *out = Put(begin, line.substr(0, carets.first + 1));
+        for (std::size_t i = carets.first + 1; i <= carets.last; ++i) {
+            if (line[i] != '^' || line[i - 1] != '^')
+                *out++ = line[i];
+        }
+        Put(out, line.substr(carets.last + 1));
+        wordEnd = carets.first;
+        lastCaret = static_cast<std::size_t>(out - begin) - 1;
+    }
+    entry->FState = placedBit | (static_cast<std::uintptr_t>(size) << 2) |
+                    (static_cast<std::uintptr_t>(wordEnd) << (2 + placeBits)) |
+                    (static_cast<std::uintptr_t>(lastCaret) << (2 + 2 * placeBits));
+    return std::shared_ptr<TVocabel>(arena.Owner(), entry);
 }
 
 void TVocabel::SetLine(const std::string &line)
 {
-    // Only an entry without meanings can take the line as it is; otherwise the meanings read
-    // are added to those held.
-    const bool packedWithoutMeanings = !FFields && FLine.FRemarkStart == FLine.FWordEnd + 1;
-    if (!packedWithoutMeanings || !PackLine(line))
-        ReadLineIntoFields(line);
+    ReadLineIntoFields(line);
 }
 
 void TVocabel::ReadLineIntoFields(std::string_view line)
@@ -403,10 +421,10 @@ class TVocabulary::TReader {
 public:
     explicit TReader(TVocabulary &lesson) : FLesson(lesson) {}
 
-    void Line(std::string_view line)
+    void Line(std::string_view line, const TCarets &carets)
     {
         if (FNamed) {
-            FItems.push_back(TVocabel::FromLine(line, FArena.Next()));
+            FItems.push_back(TVocabel::FromLine(line, carets, FArena));
         } else {
             FName.assign(line);
             FNamed = true;
@@ -415,6 +433,7 @@ public:
 
     void Finish()
     {
+        Fit(FItems);
         FLesson.FItems = std::move(FItems);
         if (!FNamed)
             throw EListError(0); // no name line: the lesson keeps its name and has no entries
@@ -423,7 +442,7 @@ public:
 
 private:
     TVocabulary &FLesson;
-    TEntryArena FArena;
+    TEntryArena FArena{TVocabel::ReleasePlaced};
     std::vector<std::shared_ptr<TVocabel>> FItems;
     std::string FName;
     bool FNamed = false;
@@ -490,8 +509,10 @@ std::vector<std::string> TVocabulary::BuildLines() const
 
 const std::vector<std::string> &TVocabulary::GetLines()
 {
-    FLines = BuildLines();
-    return FLines;
+    if (!FLines)
+        FLines = std::make_unique<std::vector<std::string>>();
+    *FLines = BuildLines();
+    return *FLines;
 }
 
 void TVocabulary::SetLines(const std::vector<std::string> &lines)
@@ -564,34 +585,50 @@ class TLessons::TReader {
 public:
     explicit TReader(TLessons &set) : FSet(set) {}
 
-    void Line(std::string_view line)
+    void Line(std::string_view line, const TCarets &carets)
     {
         if (line.empty()) {
             if (!FCurrent) {
                 FSet.FItems = std::move(FItems);
                 throw EListError(0); // an empty group: nothing to name the lesson
             }
-            FItems.push_back(std::move(FCurrent));
+            Close();
         } else if (FCurrent) {
-            FCurrent->FItems.push_back(TVocabel::FromLine(line, FArena.Next()));
+            FCurrent->FItems.push_back(TVocabel::FromLine(line, carets, FArena));
         } else {
-            FCurrent = std::make_unique<TVocabulary>();
-            FCurrent->FName.assign(line);
+            Open(line);
         }
     }
 
     void Finish()
     {
         if (FCurrent)
-            FItems.push_back(std::move(FCurrent));
+            Close();
         FSet.FItems = std::move(FItems);
     }
 
 private:
+    // A lesson's list starts with room for as many entries as the lesson before it had:
+    // the lessons of a file tend to be alike, and then each list is allocated once, to size.
+    void Open(std::string_view name)
+    {
+        FCurrent = std::make_unique<TVocabulary>();
+        FCurrent->FName.assign(name);
+        FCurrent->FItems.reserve(FLastSize);
+    }
+
+    void Close()
+    {
+        FLastSize = FCurrent->FItems.size();
+        Fit(FCurrent->FItems);
+        FItems.push_back(std::move(FCurrent));
+    }
+
     TLessons &FSet;
-    TEntryArena FArena;
+    TEntryArena FArena{TVocabel::ReleasePlaced};
     std::vector<std::unique_ptr<TVocabulary>> FItems;
     std::unique_ptr<TVocabulary> FCurrent;
+    std::size_t FLastSize = 0; // entries of the lesson read before
 };
 
 void TLessons::AddLesson(std::unique_ptr<TVocabulary> lesson)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TTextWriter;
+struct TCarets;
 
 // A search text, prepared once for a search through many entries.
 class TSearchText {
@@ -35,6 +36,7 @@ public:
     TVocabel() = default;
     TVocabel(const TVocabel &) = delete;
     TVocabel &operator=(const TVocabel &) = delete;
+    ~TVocabel();
 
     void SetVokabel(const std::string &s);
     void SetBedeutungen(const std::vector<std::string> &list);
@@ -46,10 +48,16 @@ public:
     const std::vector<std::string> &GetBedeutungen() const;
     std::string GetBemerkung() const;
     std::string BuildLine() const;
-    std::string GetLine(); // recomposes FLine and returns it
+    std::string GetLine(); // composes the entry line anew
 
     // A new entry read from an entry line, placed in the arena when one is given.
     static std::shared_ptr<TVocabel> FromLine(std::string_view line, TEntryArena *arena = nullptr);
+    // The same, with the line's "^" already found.
+    static std::shared_ptr<TVocabel> FromLine(std::string_view line, const TCarets &carets,
+                                              TEntryArena &arena);
+    // The arena's final function for entries: lets go of what placed entries took on since.
+    static void ReleasePlaced(char *begin, char *end) noexcept;
+
     std::string_view VokabelView() const;
     // Whether a meaning holds the text.
     bool BedeutungContains(const TSearchText &text) const;
@@ -62,50 +70,41 @@ public:
     bool HoldsNul() const;
 
 private:
-    // An entry read from a line keeps just that line, recomposed (word, "^", each meaning and
-    // "^", remark) with the places where word and remark end: a million entries then cost one
-    // small allocation each. The fields as separate strings are made the first time the
-    // meanings are asked for as a list or anything is changed; from then on they are what
-    // counts, and the line is only the cache that GetLine fills.
-    class TLine {
-    public:
-        TLine() { Assign("^", 0, 1); }
-        TLine(const TLine &) = delete;
-        TLine &operator=(const TLine &) = delete;
-        ~TLine() { Release(); }
-
-        std::string_view View() const { return {Data(), FSize}; }
-        // Makes room for `size` bytes and returns where to write them.
-        char *Reset(std::size_t size);
-        void Assign(std::string_view line, std::size_t wordEnd, std::size_t remarkStart);
-
-        std::uint32_t FWordEnd = 0;     // the word is [0, FWordEnd), then "^"
-        std::uint32_t FRemarkStart = 1; // the meanings, each with its "^", end here
-
-    private:
-        static constexpr std::size_t inlineSize = 36;
-        bool OnHeap() const { return FSize > inlineSize; }
-        const char *Data() const;
-        void Release();
-
-        std::uint32_t FSize = 0;
-        char FBytes[inlineSize]; // the line itself, or a pointer to it when it is longer
-    };
-
     struct TFields {
         std::string FVokabel;
         std::vector<std::string> FBedeutungen; // never holds an empty string
         std::string FBemerkung;
     };
 
-    // Reads a line into a new entry's packed line; false when it cannot hold it.
-    bool PackLine(std::string_view line);
-    void ReadLineIntoFields(std::string_view line);
-    TFields &Fields() const;
-    std::string_view PackedBedeutungen() const;
+    // An entry read from a file is placed in an arena, its line right behind it, recomposed:
+    // word, "^", each meaning and "^", remark. Eight bytes and the line, nothing else. The
+    // fields as separate strings are made the first time the meanings are asked for as a list
+    // or anything is changed; from then on they are what counts. FState tells which:
+    //   bit 0 clear: made on its own; the rest points to the fields, or is 0 for "^".
+    //   bit 0 set: placed; bits 2-21 hold the line's length, bits 22-41 where its first "^"
+    //   stands (the word's end), bits 42-61 where its last one stands (before the remark).
+    //   Bit 1 set: the fields were made, and the first bytes behind the entry point to them
+    //   instead of holding the line.
+    static constexpr std::uintptr_t placedBit = 1;
+    static constexpr std::uintptr_t fieldsBit = 2;
+    static constexpr int placeBits = 20; // lines of a placed entry are shorter than 2^20 bytes
+    static constexpr std::uintptr_t placeMask = (std::uintptr_t{1} << placeBits) - 1;
 
-    mutable std::unique_ptr<TFields> FFields; // absent: FLine holds the entry
-    TLine FLine;
+    bool Packed() const { return (FState & (placedBit | fieldsBit)) == placedBit; }
+    char *Behind() const { return reinterpret_cast<char *>(const_cast<TVocabel *>(this)) + sizeof(TVocabel); }
+    std::size_t PackedSize() const { return static_cast<std::size_t>((FState >> 2) & placeMask); }
+    std::size_t WordEnd() const { return static_cast<std::size_t>((FState >> (2 + placeBits)) & placeMask); }
+    std::size_t LastCaret() const
+    {
+        return static_cast<std::size_t>((FState >> (2 + 2 * placeBits)) & placeMask);
+    }
+    std::string_view PackedLine() const { return {Behind(), PackedSize()}; }
+    std::string_view PackedBedeutungen() const;
+    TFields *FieldsIfMade() const;
+    TFields &Fields() const;
+    void ReadLineIntoFields(std::string_view line);
+
+    mutable std::uintptr_t FState = 0;
 };
 
 // A lesson: a name and an ordered list of shared entries.
@@ -148,7 +147,7 @@ private:
 
     std::vector<std::shared_ptr<TVocabel>> FItems;
     std::string FName;
-    std::vector<std::string> FLines = {std::string()};
+    std::unique_ptr<std::vector<std::string>> FLines; // made by the first GetLines
 };
 
 // The lesson set: the lessons of one lesson file, in file order, separated in the file by one

@@ -10,8 +10,14 @@
 #include "trainer/uSettings.h"
 #include "trainer/uTrainer.h"
 
+#include "lessons/Lessons.h"
+
 #include <QApplication>
 #include <QPixmap>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,4 +72,20 @@ void DestroyForms()
     Destroy(fChoose);
     Destroy(fEditor);
     Destroy(fMainForm);
+}
+
+void DestroyFormsAtProgramEnd()
+{
+    struct Left {
+        std::vector<std::unique_ptr<TLessons>> sets;
+        std::vector<std::unique_ptr<TVocabulary>> lessons;
+    };
+    static Left *const left = new Left;
+    if (fTrainer) {
+        left->sets.push_back(std::exchange(fTrainer->FLessons, std::make_unique<TLessons>()));
+        left->lessons.push_back(std::exchange(fTrainer->FVocabulary, std::make_unique<TVocabulary>()));
+    }
+    if (fEditor)
+        left->sets.push_back(fEditor->HandOverLessons());
+    DestroyForms();
 }

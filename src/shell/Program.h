@@ -8,3 +8,7 @@
 void CreateForms();
 // Destroys the windows in reverse order and clears their globals; CreateForms can run again.
 void DestroyForms();
+// DestroyForms at the program's end: the lesson data the windows hold is left to go with the
+// process, whose memory the system takes back at once, where releasing a million entries one
+// by one would keep the user waiting. It stays reachable, so leak checkers see nothing lost.
+void DestroyFormsAtProgramEnd();

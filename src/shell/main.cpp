@@ -13,6 +13,6 @@ int main(int argc, char **argv)
     fMainForm->show();
     const int result = TApplication::exec();
     // The windows go before the application object.
-    DestroyForms();
+    DestroyFormsAtProgramEnd();
     return result;
 }

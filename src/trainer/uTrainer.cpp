@@ -212,10 +212,21 @@ void TfTrainer::FormShow()
     std::error_code ec;
     if (arg.empty() || !std::filesystem::is_regular_file(arg, ec))
         return;
-    FFileName = arg;
-    ReadLessonFile();
-    if (fChoose2)
-        fChoose2->ShowTopmost();
+    if (FReadStamp && FReadPath == arg && FReadStamp == TFileStamp::Of(arg)) {
+        // What the set holds is what the file holds: nothing to read again.
+        FFileName = arg;
+        OfferLessons();
+        if (fChoose2)
+            fChoose2->ShowTopmost();
+        return;
+    }
+    // The trainer shows itself painted before the file keeps it busy.
+    WhenPainted([this, arg] {
+        FFileName = arg;
+        ReadLessonFile();
+        if (fChoose2)
+            fChoose2->ShowTopmost();
+    });
 }
 
 void TfTrainer::FormClose()
@@ -234,12 +245,21 @@ void TfTrainer::Lektionsdateiffnen1Click()
     if (!OpenDialog1->Execute())
         return;
     FFileName = OpenDialog1->FileName;
-    ReadLessonFile();
+    WhenPainted([this] { ReadLessonFile(); });
 }
 
 void TfTrainer::ReadLessonFile()
 {
+    FReadStamp.reset();
+    const std::optional<TFileStamp> stamp = TFileStamp::Of(FFileName);
     FLessons->LoadFromFile(FFileName);
+    FReadPath = FFileName;
+    FReadStamp = stamp;
+    OfferLessons();
+}
+
+void TfTrainer::OfferLessons()
+{
     Lektionenauswhlen1Click();
     Lektionenauswhlen1->setEnabled(true);
     Benutzen1->setEnabled(true);

@@ -4,12 +4,14 @@
 // quiz itself is QuizEngine; this window gives it its controls and opens the lesson
 // selection, the quiz settings and the lexicon.
 
+#include "files/FileStamp.h"
 #include "trainer/QuizEngine.h"
 #include "trainer/QuizWindow.h"
 #include "widgets/Forms.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -132,6 +134,13 @@ protected:
 private:
     // Reads the lesson file at FFileName and opens the lesson selection.
     void ReadLessonFile();
+    // Opens the lesson selection over the lessons read.
+    void OfferLessons();
+
+    // The file the lesson set was last read from, whole, and its stamp before that read:
+    // a showing for the same file, unchanged, keeps the set instead of reading it again.
+    std::filesystem::path FReadPath;
+    std::optional<TFileStamp> FReadStamp;
 
     QuizEngine FEngine;
 };

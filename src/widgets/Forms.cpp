@@ -215,9 +215,45 @@ void TForm::SettleFrame()
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FWatched && event->type() == QEvent::Expose)
+    if (watched == FWatched && event->type() == QEvent::Expose) {
         SettleFrame();
+        // Qt paints the exposed window right after this filter; the step runs after that.
+        if (FPaintedStep && static_cast<QWindow *>(watched)->isExposed())
+            QTimer::singleShot(0, this, [this] { RunPaintedStep(); });
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm::WhenPainted(std::function<void()> step)
+{
+    if (FPaintedStep)
+        QGuiApplication::restoreOverrideCursor(); // the step it replaces never ran
+    FPaintedStep = std::move(step);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QWindow *handle = windowHandle();
+    const QString platform = QGuiApplication::platformName();
+    if ((handle && handle->isExposed()) || platform == QLatin1String("offscreen") ||
+        platform == QLatin1String("minimal")) {
+        RunPaintedStep();
+        return;
+    }
+    QGuiApplication::sync(); // the cursor shows now, not when the event loop next runs
+}
+
+void TForm::RunPaintedStep()
+{
+    if (!FPaintedStep)
+        return;
+    const std::function<void()> step = std::move(FPaintedStep);
+    FPaintedStep = nullptr;
+    HandlerGuard([&step] {
+        // Put back before the error box shows, should the step fail.
+        struct Restore {
+            ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+        } restore;
+        QGuiApplication::sync(); // what was painted is on the screen before the work begins
+        step();
+    });
 }
 
 void TForm::moveEvent(QMoveEvent *event)
@@ -229,6 +265,10 @@ void TForm::moveEvent(QMoveEvent *event)
 void TForm::hideEvent(QHideEvent *event)
 {
     QMainWindow::hideEvent(event);
+    if (FPaintedStep) {
+        FPaintedStep = nullptr;
+        QGuiApplication::restoreOverrideCursor();
+    }
     if (!event->spontaneous() && FBelow)
         FBelow->setEnabled(true);
 }

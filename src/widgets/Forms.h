@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <vector>
 
 class QPushButton;
@@ -66,6 +67,13 @@ public:
     // safe to call from inside FormShow.
     void ShowTopmost();
 
+    // Runs `step` through the guard once the window shows itself painted on the screen, with
+    // the busy cursor up from now until the step has run: for work that keeps the program
+    // busy for a while, so that the user sees it at work and not a black window. At once
+    // where the window is already exposed or windows are not shown on a screen (offscreen);
+    // otherwise after its first exposure. A window hidden before that drops the step.
+    void WhenPainted(std::function<void()> step);
+
 signals:
     void Closed();
 
@@ -96,6 +104,7 @@ private:
     bool Stretched() const; // maximised, full screen or minimised
     int MenuHeight() const;
     void ApplyClientSize();
+    void RunPaintedStep();
 
     QWidget *FClient;
     QPushButton *FDefault = nullptr;
@@ -109,8 +118,9 @@ private:
     QObject *FWatched = nullptr; // the native window whose exposure is watched
     QTimer *FFrameTimer;         // asks for the frame for three seconds after the first show
     int FFrameChecks = 0;
-    QMargins FFitMargins;     // the frame the last fit reckoned with
-    bool FFitPending = false; // shown, and the window manager's frame not yet settled
+    std::function<void()> FPaintedStep; // waiting for the window's first exposure
+    QMargins FFitMargins;               // the frame the last fit reckoned with
+    bool FFitPending = false;           // shown, and the window manager's frame not yet settled
     QString FCaption;
 };
 

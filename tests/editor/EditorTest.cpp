@@ -233,6 +233,17 @@ TEST_F(EditorTest, CommandLineFileLoadsOnEveryShowButNeverOverUnsavedEdits)
     EXPECT_EQ(list(fChoose, "listLessons")->Count(), 2);
     editLesson(0);
 
+    // Unchanged since it was read: the same lessons, not read again, and no lesson selected,
+    // as after a reading.
+    const TLessons *read = fEditor->Lessons();
+    fEditor->close();
+    fMainForm->btnEdit->click();
+    EXPECT_EQ(fEditor->Lessons(), read);
+    EXPECT_FALSE(fEditor->IsLessonSelected());
+    EXPECT_TRUE(fChoose->isVisible());
+    EXPECT_EQ(caption(fEditor), path.string());
+    editLesson(0);
+
     // Saved: the next show loads the file again and ends the selection.
     click(fEditor, "btnAdd");
     item(fEditor, "Lektionsdateispeichern1")->trigger();

@@ -174,8 +174,9 @@ TEST_F(SharedFiles, SaveKeepsOwnerGroupBitsAndNames)
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
         EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
-        if (c.secondName)
+        if (c.secondName) {
             EXPECT_EQ(ReadBytes(second), bytes);
+        }
         EXPECT_EQ(FileNames(folder), names);
     }
 }

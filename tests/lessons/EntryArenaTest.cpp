@@ -1,6 +1,6 @@
-// The arena entries are read into: places outlive the arena, and a block goes back only with
-// its last entry. Under AddressSanitizer a place given back early, or a block never given
-// back, fails the run.
+// The arena entries are read into: entries outlive the arena, and a block, with everything
+// its entries took on since, goes back only when nothing refers to any entry in it. Under
+// AddressSanitizer a block given back early, or fields never given back, fail the run.
 
 #include "lessons/EntryArena.h"
 #include "lessons/Lessons.h"
@@ -14,27 +14,35 @@
 TEST(EntryArena, EntriesOutliveTheArenaAcrossBlocks)
 {
     // Far more than one block's worth, so that several blocks fill and close.
-    constexpr int count = 200000;
+    constexpr int count = 300000;
     std::vector<std::shared_ptr<TVocabel>> kept;
     std::vector<std::weak_ptr<TVocabel>> dropped;
     {
-        TEntryArena arena;
+        TEntryArena arena(TVocabel::ReleasePlaced);
         for (int i = 0; i < count; ++i) {
             auto entry = TVocabel::FromLine("w" + std::to_string(i) + "^m^r", &arena);
             if (i % 997 == 0)
                 kept.push_back(entry);
             else if (i % 5 == 0)
                 dropped.push_back(entry);
+            if (i % 3 == 0)
+                entry->SetBemerkung("neu"); // the block must give these fields back
         }
     }
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(count / 997 + 1));
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const std::string i = std::to_string(k * 997);
+        EXPECT_EQ(kept[k]->GetLine(), "w" + i + (k * 997 % 3 == 0 ? "^m^neu" : "^m^r"));
+    }
+    // Changing a kept entry moves its fields out of the packed line; the place stays its own.
+    kept[1]->SetBemerkung("anders");
+    EXPECT_EQ(kept[1]->BuildLine(), "w997^m^anders");
+    EXPECT_EQ(kept[2]->BuildLine(), "w1994^m^r");
+    // An entry nothing refers to lives on with its block while another entry of it is kept.
+    EXPECT_FALSE(dropped.front().expired());
+    kept.clear();
     for (const auto &w : dropped)
         EXPECT_TRUE(w.expired());
-    ASSERT_EQ(kept.size(), static_cast<std::size_t>(count / 997 + 1));
-    for (std::size_t k = 0; k < kept.size(); ++k)
-        EXPECT_EQ(kept[k]->GetLine(), "w" + std::to_string(k * 997) + "^m^r");
-    // Changing a kept entry moves its fields out of the packed line; the place stays its own.
-    kept.front()->SetBemerkung("neu");
-    EXPECT_EQ(kept.front()->BuildLine(), "w0^m^neu");
 }
 
 TEST(EntryArena, ReloadedSetKeepsSharedEntries)

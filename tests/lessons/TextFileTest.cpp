@@ -2,11 +2,13 @@
 
 #include "lessons/TextFile.h"
 #include "lessons/Lessons.h"
+#include "lessons/LineScanner.h"
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,58 @@ Strings SplitInTwo(const std::string &bytes, std::size_t at)
     return lines;
 }
 
+// The lines and their "^" as the scanner finds them, the bytes given in two pieces.
+struct Scanned {
+    Strings lines;
+    std::vector<TCarets> carets;
+};
+
+Scanned ScanInTwo(const std::string &bytes, std::size_t at)
+{
+    Scanned out;
+    TLineScanner scanner;
+    const auto add = [&out](std::string_view line, const TCarets &carets) {
+        out.lines.emplace_back(line);
+        out.carets.push_back(carets);
+    };
+    scanner.Feed(std::string_view(bytes).substr(0, at), add);
+    scanner.Feed(std::string_view(bytes).substr(at), add);
+    scanner.Finish(add);
+    return out;
+}
+
 } // namespace
+
+TEST(TextLines, ScannerFindsTheSplittersLinesAndEveryLinesCarets)
+{
+    // Texts thick with line ends and "^", long enough that lines cross the scanner's
+    // windows of 64 bytes, cut in two at every place.
+    std::mt19937 random(21);
+    const std::string alphabet = "ab^^^\r\n";
+    std::vector<std::string> texts = {"a^^b\r\n^\r\r\n\n\r^", "W^M1^^M2^R", std::string(130, '^') + "\r\n"};
+    for (int t = 0; t < 40; ++t) {
+        std::string text(static_cast<std::size_t>(random() % 300), 'x');
+        for (char &c : text)
+            c = alphabet[random() % alphabet.size()];
+        if (t % 4 == 0 && !text.empty())
+            text[random() % text.size()] = '\0';
+        texts.push_back(text);
+    }
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const Strings lines = SplitTextLines(text);
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            const Scanned scanned = ScanInTwo(text, at);
+            ASSERT_EQ(scanned.lines, lines) << "split at " << at;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const TCarets want = FindCarets(lines[i]);
+                const TCarets &got = scanned.carets[i];
+                ASSERT_TRUE(got.first == want.first && got.last == want.last && got.doubled == want.doubled)
+                    << "line " << i << " split at " << at;
+            }
+        }
+    }
+}
 
 TEST(TextLines, LineEndsNulAndNoByteOrderMark)
 {

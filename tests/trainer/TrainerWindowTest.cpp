@@ -14,6 +14,7 @@
 #include "widgets/ListBox.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -348,6 +349,50 @@ TEST_F(TrainerTest, CommandLineFileIsReadOnEveryShowing)
     EXPECT_EQ(find<TListBox>(fChoose2, "listFile")->Items(), std::vector<std::string>{"Neu"});
     EXPECT_EQ(go()->text(), "Start");
     find<QPushButton>(fChoose2, "btnCancel")->click();
+}
+
+TEST_F(TrainerTest, UnchangedCommandLineFileIsKeptBrokenOneReadAgain)
+{
+    const fs::path file = twoLessons();
+    SetArguments({file.string()});
+    fMainForm->show();
+    const auto showTrainer = [] {
+        fMainForm->btnTrain->click();
+        // The busy cursor is up only while the file is read.
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    };
+    showTrainer();
+    ASSERT_TRUE(fChoose2->isVisible());
+    const TVocabulary *first = fTrainer->FLessons->GetItems().at(0).get();
+    find<QPushButton>(fChoose2, "btnCancel")->click();
+    fTrainer->close();
+
+    // Unchanged: the very lessons read before, and the lesson selection as after a reading.
+    showTrainer();
+    ASSERT_TRUE(fChoose2->isVisible());
+    EXPECT_EQ(fTrainer->FLessons->GetItems().at(0).get(), first);
+    EXPECT_EQ(find<TListBox>(fChoose2, "listFile")->Items(), (std::vector<std::string>{"Tiere", "Haus"}));
+    find<QPushButton>(fChoose2, "btnCancel")->click();
+    fTrainer->close();
+
+    // Written again, even with the same bytes: read again.
+    const std::string bytes = readBytes(file);
+    fs::remove(file);
+    writeBytes(file, bytes);
+    showTrainer();
+    EXPECT_NE(fTrainer->FLessons->GetItems().at(0).get(), first);
+    find<QPushButton>(fChoose2, "btnCancel")->click();
+    fTrainer->close();
+
+    // A file that breaks off is read, and its error shown, at every showing.
+    lessonFile("tiere.lek", {"A", "a^", "", "", "B"});
+    for (int showing = 1; showing <= 2; ++showing) {
+        dialogs.Answer("OK");
+        showTrainer();
+        ASSERT_EQ(dialogs.boxes.size(), static_cast<std::size_t>(showing));
+        EXPECT_EQ(fTrainer->FLessons->GetLessonNames(), std::vector<std::string>{"A"});
+        fTrainer->close();
+    }
 }
 
 TEST_F(TrainerTest, UnreadableFileShowsTheErrorBoxAndChangesNothingElse)
