@@ -139,9 +139,9 @@ TVocabel::TFields *TVocabel::FieldsIfMade() const
         return reinterpret_cast<TFields *>(FState);
     if ((FState & fieldsBit) == 0)
         return nullptr;
-    TFields *fields;
+    std::uintptr_t fields;
     std::memcpy(&fields, Behind(), sizeof fields);
-    return fields;
+    return reinterpret_cast<TFields *>(fields);
 }
 
 std::string_view TVocabel::PackedBedeutungen() const
@@ -170,7 +170,8 @@ TVocabel::TFields &TVocabel::Fields() const
     TFields *made = fields.release();
     if (FState & placedBit) {
         // The line is no longer needed; its room (at least eight bytes) now points to the fields.
-        std::memcpy(Behind(), &made, sizeof made);
+        const auto address = reinterpret_cast<std::uintptr_t>(made);
+        std::memcpy(Behind(), &address, sizeof address);
         FState |= fieldsBit;
         TEntryArena::NeedsFinal(this);
     } else {
