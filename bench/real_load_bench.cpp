@@ -4,7 +4,7 @@
 //   trainer  (MERKWERK_BENCH_MODE=trainer) the trainer painted, and busy whether the busy
 //            cursor was up then,
 //   loaded   trainer: the lesson selection painted with the lessons of the file given as the
-//            argument; editor: the editor's entry list painted with the first lesson of it,
+//            argument (none for an empty file); editor: the editor's entry list painted with the first lesson of it,
 //   quit     the moment the program is told to end (the run ends there);
 // and the peak memory. The windows are driven as a user would: the main window's button,
 // then (editor) the lesson manager's first lesson and its edit button. Everything the
@@ -85,7 +85,8 @@ private:
         } else if (window == fTrainer && !trainer) {
             trainer = NowNs();
             busy = QGuiApplication::overrideCursor() != nullptr;
-        } else if (window == fChoose2 && FMode == "trainer" && !loaded && fChoose2->listFile->Count() > 0) {
+        } else if (window == fChoose2 && FMode == "trainer" && !loaded) {
+            // Shown only once the file was read, and filled before it shows.
             loaded = NowNs();
             QTimer::singleShot(0, [this] { Quit(); });
         } else if (window == fChoose && FMode == "editor" && !FChosen && fChoose->listLessons->Count() > 0) {
@@ -121,6 +122,8 @@ int main(int argc, char **argv)
     std::ofstream(dir / "prog" / "vokabel.ini") << "[merkwerk]\r\ndateityp=0\r\n";
     SetExeDirForTests(dir / "prog");
 
+    // As the program starts.
+    ReadCommandLineFileAhead(argc, argv);
     TApplication app(argc, argv);
     Watch watch(mode);
     app.installEventFilter(&watch);

@@ -3,6 +3,7 @@
 #include "editor/uChoose.h"
 #include "files/Errors.h"
 #include "lessons/Lessons.h"
+#include "lessons/ReadAhead.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "widgets/Application.h"
@@ -279,9 +280,13 @@ std::unique_ptr<TLessons> TfEditor::HandOverLessons()
 void TfEditor::LoadDocument(const std::filesystem::path &path)
 {
     // A file that cannot be read, or breaks off, leaves the document as it was.
-    const std::optional<TFileStamp> stamp = TFileStamp::Of(path);
-    auto lessons = std::make_unique<TLessons>();
-    lessons->LoadFromFile(path);
+    std::optional<TFileStamp> stamp;
+    std::unique_ptr<TLessons> lessons = TReadAhead::Take(path, stamp);
+    if (!lessons) {
+        stamp = TFileStamp::Of(path);
+        lessons = std::make_unique<TLessons>();
+        lessons->LoadFromFile(path);
+    }
     FLessons = std::move(lessons);
     FReadStamp = stamp;
     FReadLessons = FLessons.get();

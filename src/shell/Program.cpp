@@ -11,6 +11,7 @@
 #include "trainer/uTrainer.h"
 
 #include "lessons/Lessons.h"
+#include "lessons/ReadAhead.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -35,6 +36,12 @@ template <typename Form> void Destroy(Form *&global)
 }
 
 } // namespace
+
+void ReadCommandLineFileAhead(int argc, char **argv)
+{
+    if (argc > 1 && argv[1][0] != '\0')
+        TReadAhead::Start(argv[1]);
+}
 
 void CreateForms()
 {
@@ -87,5 +94,6 @@ void DestroyFormsAtProgramEnd()
     }
     if (fEditor)
         left->sets.push_back(fEditor->HandOverLessons());
+    TReadAhead::EndAtProgramEnd();
     DestroyForms();
 }

@@ -2,6 +2,9 @@
 
 // The program's windows, created once in the program's order and destroyed in reverse.
 
+// At the program's start, before anything else: the lesson file named on the command line is
+// read on a thread of its own while the windows come up (lessons/ReadAhead).
+void ReadCommandLineFileAhead(int argc, char **argv);
 // Creates every window that does not exist yet, in the program's order, and hands each its
 // partners. Each window runs its creation handler in its constructor; an error there is
 // shown in the error box and the next window is still created.

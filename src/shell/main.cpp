@@ -1,5 +1,5 @@
-// Program start: the application, then every window once in the program's order, then the
-// main window until it closes.
+// Program start: the command-line file set reading, the application, then every window once
+// in the program's order, then the main window until it closes.
 
 #include "shell/Program.h"
 #include "shell/uMainForm.h"
@@ -7,6 +7,7 @@
 
 int main(int argc, char **argv)
 {
+    ReadCommandLineFileAhead(argc, argv);
     TApplication app(argc, argv);
     CreateForms();
     QObject::connect(fMainForm, &TForm::Closed, &app, [] { QCoreApplication::exit(0); });

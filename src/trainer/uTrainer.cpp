@@ -1,6 +1,7 @@
 #include "trainer/uTrainer.h"
 
 #include "lessons/Lessons.h"
+#include "lessons/ReadAhead.h"
 #include "platform/Random.h"
 #include "platform/Win1252.h"
 #include "trainer/uChoose2.h"
@@ -251,8 +252,13 @@ void TfTrainer::Lektionsdateiffnen1Click()
 void TfTrainer::ReadLessonFile()
 {
     FReadStamp.reset();
-    const std::optional<TFileStamp> stamp = TFileStamp::Of(FFileName);
-    FLessons->LoadFromFile(FFileName);
+    std::optional<TFileStamp> stamp;
+    if (std::unique_ptr<TLessons> ahead = TReadAhead::Take(FFileName, stamp)) {
+        *FLessons = std::move(*ahead);
+    } else {
+        stamp = TFileStamp::Of(FFileName);
+        FLessons->LoadFromFile(FFileName);
+    }
     FReadPath = FFileName;
     FReadStamp = stamp;
     OfferLessons();

@@ -5,6 +5,8 @@
 
 #include "widgets/Forms.h"
 
+#include "lessons/ReadAhead.h"
+
 #include <QWindow>
 
 namespace {
@@ -218,6 +220,25 @@ TEST_F(EditorTest, SaveAsAsksBeforeReplacingAFile)
     item(fEditor, "Lektionsdateispeichernunter1")->trigger();
     EXPECT_EQ(readBytes(other), "Neu\r\n");
     EXPECT_EQ(fEditor->GetFileName(), other);
+}
+
+TEST_F(EditorTest, CommandLineFileReadAheadIsWhatTheEditorShows)
+{
+    const fs::path path = write("start.lek", kTwoLessons);
+    fEditor->close();
+    setArguments({originalArgs.at(0), path.string()});
+    TReadAhead::Start(path);
+    TReadAhead::Wait();
+    // Other bytes under the same stamp: the editor shows the lessons read ahead.
+    std::string bytes = readBytes(path);
+    for (char &c : bytes) {
+        if (c >= 'a' && c <= 'z')
+            c = 'x';
+    }
+    rewriteKeepingStamp(path, bytes);
+    fMainForm->btnEdit->click();
+    EXPECT_EQ(caption(fEditor), path.string());
+    EXPECT_EQ(fEditor->Lessons()->BuildText(), kTwoLessons);
 }
 
 TEST_F(EditorTest, CommandLineFileLoadsOnEveryShowButNeverOverUnsavedEdits)

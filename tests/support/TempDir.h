@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <iostream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TempDir {
@@ -52,6 +54,22 @@ inline std::string readBytes(const std::filesystem::path &p)
 inline void writeBytes(const std::filesystem::path &p, const std::string &bytes)
 {
     std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Other bytes of the same length written over the file's own, in place, and its time of last
+// change put back: the file's stamp stays as it was, only its text differs.
+inline void rewriteKeepingStamp(const std::filesystem::path &p, const std::string &bytes)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(p.c_str(), &before), 0);
+    ASSERT_EQ(static_cast<off_t>(bytes.size()), before.st_size);
+    const int fd = ::open(p.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const bool written = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    const bool stamped = ::futimens(fd, times) == 0;
+    ::close(fd);
+    ASSERT_TRUE(written && stamped);
 }
 
 // Sets or unsets an environment variable for the life of the object.

@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 
 #include "lessons/Lessons.h"
+#include "lessons/ReadAhead.h"
 #include "shell/uMainForm.h"
 #include "trainer/uChoose2.h"
 #include "trainer/uLexikon.h"
@@ -393,6 +394,33 @@ TEST_F(TrainerTest, UnchangedCommandLineFileIsKeptBrokenOneReadAgain)
         EXPECT_EQ(fTrainer->FLessons->GetLessonNames(), std::vector<std::string>{"A"});
         fTrainer->close();
     }
+}
+
+TEST_F(TrainerTest, CommandLineFileReadAheadIsWhatTheTrainerShows)
+{
+    const fs::path file = twoLessons();
+    SetArguments({file.string()});
+    fMainForm->show();
+    // Read ahead, then other names under the same stamp: the trainer takes what was read.
+    TReadAhead::Start(file);
+    TReadAhead::Wait();
+    std::string bytes = readBytes(file);
+    bytes.replace(bytes.find("Tiere"), 5, "Boote");
+    rewriteKeepingStamp(file, bytes);
+    fMainForm->btnTrain->click();
+    ASSERT_TRUE(fChoose2->isVisible());
+    EXPECT_EQ(find<TListBox>(fChoose2, "listFile")->Items(), (std::vector<std::string>{"Tiere", "Haus"}));
+    find<QPushButton>(fChoose2, "btnCancel")->click();
+    fTrainer->close();
+
+    // Changed after it was read ahead: read again.
+    TReadAhead::Start(file);
+    TReadAhead::Wait();
+    lessonFile("tiere.lek", {"Neu", "x^y^"});
+    fMainForm->btnTrain->click();
+    ASSERT_TRUE(fChoose2->isVisible());
+    EXPECT_EQ(find<TListBox>(fChoose2, "listFile")->Items(), std::vector<std::string>{"Neu"});
+    find<QPushButton>(fChoose2, "btnCancel")->click();
 }
 
 TEST_F(TrainerTest, UnreadableFileShowsTheErrorBoxAndChangesNothingElse)

@@ -1,0 +1,77 @@
+#include "lessons/ReadAhead.h"
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+struct TAhead {
+    std::thread thread;
+    std::filesystem::path path;
+    // Set by the thread, read only after it was joined.
+    std::unique_ptr<TLessons> lessons;
+    std::optional<TFileStamp> stamp;
+};
+
+TAhead &Ahead()
+{
+    static TAhead ahead;
+    return ahead;
+}
+
+} // namespace
+
+void TReadAhead::Start(const std::filesystem::path &path)
+{
+    Wait();
+    TAhead &ahead = Ahead();
+    ahead.lessons.reset();
+    ahead.stamp.reset();
+    ahead.path = path;
+    try {
+        ahead.thread = std::thread([&ahead] {
+            try {
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(ahead.path, ec))
+                    return;
+                const std::optional<TFileStamp> stamp = TFileStamp::Of(ahead.path);
+                auto lessons = std::make_unique<TLessons>();
+                lessons->LoadFromFile(ahead.path);
+                ahead.stamp = stamp;
+                ahead.lessons = std::move(lessons);
+            } catch (...) {
+                // The window reads the file itself and tells what went wrong.
+            }
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the window reads the file when it needs it.
+    }
+}
+
+void TReadAhead::Wait()
+{
+    TAhead &ahead = Ahead();
+    if (ahead.thread.joinable())
+        ahead.thread.join();
+}
+
+std::unique_ptr<TLessons> TReadAhead::Take(const std::filesystem::path &path,
+                                           std::optional<TFileStamp> &stamp)
+{
+    Wait();
+    TAhead &ahead = Ahead();
+    std::unique_ptr<TLessons> lessons = std::move(ahead.lessons);
+    const std::optional<TFileStamp> readStamp = std::exchange(ahead.stamp, std::nullopt);
+    if (!lessons || ahead.path != path || !readStamp || readStamp != TFileStamp::Of(path))
+        return nullptr;
+    stamp = readStamp;
+    return lessons;
+}
+
+void TReadAhead::EndAtProgramEnd()
+{
+    Wait();
+    static std::unique_ptr<TLessons> *const left = new std::unique_ptr<TLessons>;
+    *left = std::move(Ahead().lessons);
+}
