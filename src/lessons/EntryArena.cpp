@@ -19,7 +19,7 @@ struct TEntryArena::Block {
 namespace {
 constexpr std::size_t headerSize = (sizeof(TEntryArena::Block) + TEntryArena::alignment - 1) /
                                    TEntryArena::alignment * TEntryArena::alignment;
-static_assert(TEntryArena::maxPlace <= blockSize - headerSize);
+static_assert(TEntryArena::maxPlace <= blockSize - headerSize - TEntryArena::slack);
 
 void Release(TEntryArena::Block *block) noexcept
 {
@@ -65,7 +65,7 @@ void *TEntryArena::AllocateInNewBlock(std::size_t size)
     CloseBlock();
     FOwner = std::move(owner);
     FNext = block->used + size;
-    FEnd = static_cast<char *>(memory) + blockSize;
+    FEnd = static_cast<char *>(memory) + blockSize - slack;
     return block->used;
 }
 

@@ -25,6 +25,9 @@ public:
     // The largest place Allocate hands out.
     static constexpr std::size_t maxPlace = std::size_t{1} << 20;
     static constexpr std::size_t alignment = 8;
+    // Every place may be read (not written) this many bytes past its end, still inside its
+    // block: a search may look at sixteen bytes at a time without asking where the text ends.
+    static constexpr std::size_t slack = 64;
 
     // Room for `size` (at most maxPlace) bytes right behind the previous place, aligned to 8.
     void *Allocate(std::size_t size)

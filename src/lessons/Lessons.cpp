@@ -8,11 +8,16 @@
 #include "files/SafeWrite.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -120,6 +125,38 @@ inline bool TSearchText::FoundIn(std::string_view s) const
             return true;
     }
     return false;
+}
+
+inline bool TSearchText::FoundInPadded(std::string_view s) const
+{
+#if defined(__SSE2__)
+    // Sixteen places at a time: those where the text's first and last byte both stand.
+    const std::size_t n = FText.size();
+    if (n == 0 || s.size() < n)
+        return false;
+    // The last loads end at most 15 bytes past the end of `s`.
+    static_assert(TEntryArena::slack >= 16);
+    const __m128i firstByte = _mm_set1_epi8(FText[0]);
+    const __m128i lastByte = _mm_set1_epi8(FText[n - 1]);
+    const char *const p = s.data();
+    const std::size_t starts = s.size() - n + 1;
+    for (std::size_t i = 0; i < starts; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + n - 1));
+        auto mask = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firstByte), _mm_cmpeq_epi8(b, lastByte))));
+        if (starts - i < 16)
+            mask &= (std::uint32_t{1} << (starts - i)) - 1;
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+            if (n <= 2 || std::memcmp(p + at + 1, FText.data() + 1, n - 2) == 0)
+                return true;
+        }
+    }
+    return false;
+#else
+    return FoundIn(s);
+#endif
 }
 
 // ---- TVocabel
@@ -250,7 +287,8 @@ bool TVocabel::BedeutungContains(const TSearchText &text) const
     if (Packed()) {
         // A text without "^" found among the meanings lies within one of them, and no meaning
         // read from a line holds "^".
-        return !text.HoldsCaret() && text.FoundIn(PackedBedeutungen());
+        // Its line lies in an arena block, which may be read past the line's end.
+        return !text.HoldsCaret() && text.FoundInPadded(PackedBedeutungen());
     }
     if (const TFields *fields = FieldsIfMade()) {
         for (const std::string &m : fields->FBedeutungen) {
@@ -312,9 +350,9 @@ char *TVocabel::PutLine(char *out) const
 
 bool TVocabel::HoldsNul() const
 {
-    const auto nul = [](std::string_view s) { return s.find('\0') != std::string_view::npos; };
     if (Packed())
-        return nul(PackedLine());
+        return (FState & nulBit) != 0;
+    const auto nul = [](std::string_view s) { return s.find('\0') != std::string_view::npos; };
     const TFields *fields = FieldsIfMade();
     if (!fields)
         return false;
@@ -356,7 +394,7 @@ std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, const TCaret
                 --size;
         }
     }
-    static_assert(sizeof(std::uintptr_t) * CHAR_BIT >= 2 + 3 * placeBits);
+    static_assert(sizeof(std::uintptr_t) * CHAR_BIT >= 2 + 3 * placeBits + 1 && nulBit >> (2 + 3 * placeBits) == 1);
     if (size > TEntryArena::maxPlace - sizeof(TVocabel) || size > placeMask) {
         auto entry = std::make_shared<TVocabel>(); // a line that long is a rarity
         entry->ReadLineIntoFields(line);
@@ -384,7 +422,8 @@ std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, const TCaret
         wordEnd = carets.first;
         lastCaret = static_cast<std::size_t>(out - begin) - 1;
     }
-    entry->FState = placedBit | (static_cast<std::uintptr_t>(size) << 2) |
+    const bool nul = !carets.noNul && line.find('\0') != std::string_view::npos;
+    entry->FState = placedBit | (nul ? nulBit : 0) | (static_cast<std::uintptr_t>(size) << 2) |
                     (static_cast<std::uintptr_t>(wordEnd) << (2 + placeBits)) |
                     (static_cast<std::uintptr_t>(lastCaret) << (2 + 2 * placeBits));
     return std::shared_ptr<TVocabel>(arena.Owner(), entry);
@@ -561,19 +600,25 @@ void TVocabulary::WriteText(TTextWriter &out) const
         out.Commit(PutLineEnd(entry->PutLine(out.Room(entry->LineSize() + 2))));
 }
 
-void TVocabulary::RefuseNul() const
+std::size_t TVocabulary::TextSizeRefusingNul() const
 {
-    if (FName.find('\0') != std::string::npos ||
-        std::any_of(FItems.begin(), FItems.end(), [](const auto &entry) { return entry->HoldsNul(); }))
+    if (FName.find('\0') != std::string::npos)
         throw ENulError();
+    std::size_t size = FName.size() + 2;
+    for (const auto &entry : FItems) {
+        if (entry->HoldsNul())
+            throw ENulError();
+        size += entry->LineSize() + 2;
+    }
+    return size;
 }
 
 void TVocabulary::SaveToFile(const std::filesystem::path &path)
 {
-    RefuseNul();
+    const std::size_t size = TextSizeRefusingNul();
     // The lines go straight into the file's bytes, chunk by chunk; the line caches are only
     // ever seen through GetLines, which composes them anew.
-    WriteTextFile(path, TextSize(), [this](TTextWriter &out) { WriteText(out); });
+    WriteTextFile(path, size, [this](TTextWriter &out) { WriteText(out); });
 }
 
 // ---- TLessons
@@ -718,12 +763,14 @@ std::string TLessons::BuildText() const
 
 void TLessons::SaveToFile(const std::filesystem::path &path)
 {
+    // One walk over the entries checks them and sizes the file.
+    std::size_t size = FItems.size() > 1 ? 2 * (FItems.size() - 1) : 0;
     for (const auto &lesson : FItems) {
         if (lesson->FName.empty())
             throw ELessonNameError();
-        lesson->RefuseNul();
+        size += lesson->TextSizeRefusingNul();
     }
-    WriteTextFile(path, TextSize(), [this](TTextWriter &out) {
+    WriteTextFile(path, size, [this](TTextWriter &out) {
         for (std::size_t i = 0; i < FItems.size(); ++i) {
             if (i > 0)
                 out.Append("\r\n");
@@ -747,7 +794,8 @@ std::vector<std::string> TLessons::SearchVokabel(const std::string &text) const
     return result;
 }
 
-std::vector<std::string> TLessons::SearchBedeutung(const std::string &text) const
+// Flattened: the look at each entry is inlined into the walk, with the text's bytes kept at hand.
+[[gnu::flatten]] std::vector<std::string> TLessons::SearchBedeutung(const std::string &text) const
 {
     const TSearchText searched(text);
     std::vector<std::string> result;

@@ -22,6 +22,8 @@ public:
     explicit TSearchText(std::string_view text);
     // Whether the text occurs in `s` as one run of equal bytes; an empty text never does.
     bool FoundIn(std::string_view s) const;
+    // The same, for `s` that may be read up to TEntryArena::slack bytes past its end.
+    bool FoundInPadded(std::string_view s) const;
     bool HoldsCaret() const { return FHoldsCaret; }
 
 private:
@@ -82,11 +84,13 @@ private:
     // or anything is changed; from then on they are what counts. FState tells which:
     //   bit 0 clear: made on its own; the rest points to the fields, or is 0 for "^".
     //   bit 0 set: placed; bits 2-21 hold the line's length, bits 22-41 where its first "^"
-    //   stands (the word's end), bits 42-61 where its last one stands (before the remark).
+    //   stands (the word's end), bits 42-61 where its last one stands (before the remark),
+    //   bit 62 whether the line holds a NUL byte.
     //   Bit 1 set: the fields were made, and the first bytes behind the entry point to them
     //   instead of holding the line.
     static constexpr std::uintptr_t placedBit = 1;
     static constexpr std::uintptr_t fieldsBit = 2;
+    static constexpr std::uintptr_t nulBit = std::uintptr_t{1} << 62;
     static constexpr int placeBits = 20; // lines of a placed entry are shorter than 2^20 bytes
     static constexpr std::uintptr_t placeMask = (std::uintptr_t{1} << placeBits) - 1;
 
@@ -142,8 +146,8 @@ private:
     std::size_t TextSize() const;
     char *PutText(char *out) const;
     void WriteText(TTextWriter &out) const;
-    // Raises ENulError when the lesson's text would hold a NUL byte.
-    void RefuseNul() const;
+    // TextSize, raising ENulError when the lesson's text would hold a NUL byte.
+    std::size_t TextSizeRefusingNul() const;
 
     std::vector<std::shared_ptr<TVocabel>> FItems;
     std::string FName;

@@ -23,6 +23,7 @@ struct TCarets {
     std::size_t first = none;
     std::size_t last = none;
     bool doubled = false;
+    bool noNul = false; // the line is known to hold no NUL byte, as every line of a scanner
 
     void Add(std::size_t at)
     {
@@ -68,7 +69,7 @@ public:
                 FEnded = true;
                 return;
             }
-            onLine(std::string_view(FCarry), FindCarets(FCarry));
+            onLine(std::string_view(FCarry), Scanned(FindCarets(FCarry)));
             FCarry.clear();
             p = Past(q, end);
         }
@@ -79,7 +80,7 @@ public:
     template <class OnLine> void Finish(OnLine &&onLine)
     {
         if (!FCarry.empty()) {
-            onLine(std::string_view(FCarry), FindCarets(FCarry));
+            onLine(std::string_view(FCarry), Scanned(FindCarets(FCarry)));
             FCarry.clear();
         }
         FEnded = true;
@@ -90,6 +91,13 @@ public:
 
 private:
     static bool EndsLine(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+    // The text ends at its first NUL: no line handed out holds one.
+    static TCarets Scanned(TCarets carets)
+    {
+        carets.noNul = true;
+        return carets;
+    }
 
     // Past the line end at q (not NUL), a CR LF taken whole.
     const char *Past(const char *q, const char *end)
@@ -195,6 +203,7 @@ private:
                 take(base, m, paired, i);
                 const char *const q = base + i;
                 TCarets carets;
+                carets.noNul = true;
                 if (first) {
                     carets.first = static_cast<std::size_t>(first - start);
                     carets.last = static_cast<std::size_t>(last - start);

@@ -134,6 +134,8 @@ TEST_F(Save, LessonWithANulIsRefused)
         [&](TVocabulary &l) { l.GetItems().at(0)->SetVokabel(nul); },
         [&](TVocabulary &l) { l.GetItems().at(0)->AddBedeutung(nul); },
         [&](TVocabulary &l) { l.GetItems().at(1)->SetBemerkung(nul); },
+        // Read from lines handed over, not from a file's text, whose lines end at a NUL.
+        [&](TVocabulary &l) { l.SetLines({"Tiere", "Hund^dog^", "K" + nul + "^cat^"}); },
     };
     const fs::path path = dir / "s.lek";
     for (const auto &put : plant) {

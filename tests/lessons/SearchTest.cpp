@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,4 +95,58 @@ TEST(Search, EntryWithoutMeaningsAndEmptyWords)
     EXPECT_EQ(set.SearchBedeutung("leer"), Strings{"L:  - leer"});
     EXPECT_EQ(TLessons().SearchVokabel("a"), nothing);
     EXPECT_EQ(TLessons().SearchBedeutung("a"), nothing);
+}
+
+// Entries read from a file's text are searched in place, sixteen bytes at a time; they must
+// find exactly what a plain look at each meaning finds, wherever the text stands in it.
+TEST(Search, MeaningsReadFromTextFindWhatEachMeaningHolds)
+{
+    const Strings lines = {
+        "w^a^",
+        "w^ab^ba^",
+        "w^abcdefghijklmnop^qrstuvwxyz0123456789^abc^",
+        "w^xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxab^",
+        "w^aXb^aYYb^",
+        "w^^^abab^^remark abab",
+        "w",
+        "w^tree^street^trees^",
+        "abab^nothing here^",
+    };
+    const Strings texts = {"a",  "ab", "ba", "b", "abc", "aYYb", "aXYb", "abcdefghijklmnopq", "xxxxxxxxxxxxxxxxxxab",
+                           "0123456789^", "tree", "trees", "remark", "ee^st", "z"};
+    std::string bytes = "L\r\n";
+    for (const std::string &line : lines)
+        bytes += line + "\r\n";
+    TLessons read;
+    read.SetText(bytes);
+    TLessons made = Set({{"L", lines}});
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        Strings expected;
+        for (const std::string &line : lines) {
+            // The meanings: the pieces between the first and the last "^", empty ones left out.
+            std::vector<std::string> pieces;
+            std::stringstream in(line);
+            for (std::string piece; std::getline(in, piece, '^');)
+                pieces.push_back(piece);
+            if (line.find('^') == std::string::npos || pieces.size() < 2)
+                continue;
+            const bool endsWithCaret = line.back() == '^';
+            std::string shown = "L: " + pieces[0];
+            bool found = false, first = true;
+            for (std::size_t i = 1; i < pieces.size() - (endsWithCaret ? 0 : 1); ++i) {
+                if (pieces[i].empty())
+                    continue;
+                shown += (first ? " - " : " | ") + pieces[i];
+                first = false;
+                found = found || pieces[i].find(text) != std::string::npos;
+            }
+            if (found)
+                expected.push_back(shown);
+        }
+        if (expected.empty())
+            expected = nothing;
+        EXPECT_EQ(read.SearchBedeutung(text), expected);
+        EXPECT_EQ(made.SearchBedeutung(text), expected);
+    }
 }
