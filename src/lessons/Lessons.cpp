@@ -593,14 +593,15 @@ std::string TVocabulary::BuildText() const
     return text;
 }
 
-void TVocabulary::WriteText(TTextWriter &out) const
+[[gnu::flatten]] void TVocabulary::WriteText(TTextWriter &out) const
 {
     out.Commit(PutLineEnd(Put(out.Room(FName.size() + 2), FName)));
     for (const auto &entry : FItems)
         out.Commit(PutLineEnd(entry->PutLine(out.Room(entry->LineSize() + 2))));
 }
 
-std::size_t TVocabulary::TextSizeRefusingNul() const
+// Flattened, as the two walks that follow: a million entries cost a million calls otherwise.
+[[gnu::flatten]] std::size_t TVocabulary::TextSizeRefusingNul() const
 {
     if (FName.find('\0') != std::string::npos)
         throw ENulError();
