@@ -17,6 +17,7 @@
 
 #include "lessons/Errors.h"
 #include "lessons/Lessons.h"
+#include "lessons/LineScanner.h"
 #include "lessons/TextFile.h"
 
 #include <cstdint>
@@ -118,8 +119,8 @@ void SingleLesson(std::string_view bytes)
 void SplitInPieces(std::string_view bytes, std::size_t at)
 {
     std::vector<std::string> lines;
-    TextLineSplitter splitter;
-    const auto add = [&lines](std::string_view line) { lines.emplace_back(line); };
+    TLineScanner splitter;
+    const auto add = [&lines](std::string_view line, const TCarets &) { lines.emplace_back(line); };
     splitter.Feed(bytes.substr(0, at), add);
     splitter.Feed(bytes.substr(at), add);
     splitter.Finish(add);

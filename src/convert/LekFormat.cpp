@@ -4,6 +4,7 @@
 #include "convert/Formats.h"
 
 #include "lessons/Lessons.h"
+#include "lessons/LineScanner.h"
 #include "lessons/TextFile.h"
 #include "platform/Win1252.h"
 
@@ -31,12 +32,12 @@ std::size_t ReadSome(const TSource &source, char *buffer, std::size_t size)
 void ReadLek(const TSource &source, TVocabDocument &doc, const TReadOptions &options, TIntake &intake,
              TNotes &notes)
 {
-    TextLineSplitter splitter;
+    TLineScanner splitter;
     std::size_t lineNo = 0;
     bool inLesson = false;
     std::string line;
     std::vector<std::string> meanings;
-    const auto onLine = [&](std::string_view text) {
+    const auto onLine = [&](std::string_view text, const TCarets &) {
         ++lineNo;
         if (text.empty()) {
             // The lesson set's rule: an empty line ends a lesson, and one where a lesson should

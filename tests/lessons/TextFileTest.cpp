@@ -23,14 +23,27 @@ struct SplitCase {
     Strings lines;
 };
 
-Strings SplitInTwo(const std::string &bytes, std::size_t at)
+// The rules spelled out byte by byte: a line ends at CR LF, CR or LF, the text at the first
+// NUL, and a line end at the very end adds no line.
+Strings PlainLines(const std::string &bytes)
 {
     Strings lines;
-    TextLineSplitter splitter;
-    const auto add = [&lines](std::string_view line) { lines.emplace_back(line); };
-    splitter.Feed(std::string_view(bytes).substr(0, at), add);
-    splitter.Feed(std::string_view(bytes).substr(at), add);
-    splitter.Finish(add);
+    std::string line;
+    bool open = false; // bytes since the last line end
+    for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') {
+            line += bytes[i];
+            open = true;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        open = false;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+    }
+    if (open)
+        lines.push_back(line);
     return lines;
 }
 
@@ -56,7 +69,7 @@ Scanned ScanInTwo(const std::string &bytes, std::size_t at)
 
 } // namespace
 
-TEST(TextLines, ScannerFindsTheSplittersLinesAndEveryLinesCarets)
+TEST(TextLines, ScannerFindsThePlainLinesAndEveryLinesCarets)
 {
     // Texts thick with line ends and "^", long enough that lines cross the scanner's
     // windows of 64 bytes, cut in two at every place.
@@ -73,7 +86,8 @@ TEST(TextLines, ScannerFindsTheSplittersLinesAndEveryLinesCarets)
     }
     for (const std::string &text : texts) {
         SCOPED_TRACE(::testing::PrintToString(text));
-        const Strings lines = SplitTextLines(text);
+        const Strings lines = PlainLines(text);
+        ASSERT_EQ(SplitTextLines(text), lines);
         for (std::size_t at = 0; at <= text.size(); ++at) {
             const Scanned scanned = ScanInTwo(text, at);
             ASSERT_EQ(scanned.lines, lines) << "split at " << at;
@@ -114,9 +128,10 @@ TEST(TextLines, LineEndsNulAndNoByteOrderMark)
     for (const SplitCase &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
         EXPECT_EQ(SplitTextLines(c.bytes), c.lines);
+        EXPECT_EQ(PlainLines(c.bytes), c.lines);
         // However the bytes arrive in two pieces, the lines are the same.
         for (std::size_t at = 0; at <= c.bytes.size(); ++at)
-            EXPECT_EQ(SplitInTwo(c.bytes, at), c.lines) << "split at " << at;
+            EXPECT_EQ(ScanInTwo(c.bytes, at).lines, c.lines) << "split at " << at;
     }
 }
 
