@@ -394,7 +394,8 @@ std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, const TCaret
                 --size;
         }
     }
-    static_assert(sizeof(std::uintptr_t) * CHAR_BIT >= 2 + 3 * placeBits + 1 && nulBit >> (2 + 3 * placeBits) == 1);
+    static_assert(sizeof(std::uintptr_t) * CHAR_BIT >= 2 + 3 * placeBits + 1 &&
+                  nulBit >> (2 + 3 * placeBits) == 1);
     if (size > TEntryArena::maxPlace - sizeof(TVocabel) || size > placeMask) {
         auto entry = std::make_shared<TVocabel>(); // a line that long is a rarity
         entry->ReadLineIntoFields(line);

@@ -123,7 +123,8 @@ private:
         TMarks m;
 #if defined(__SSE2__)
         for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + static_cast<std::ptrdiff_t>(16 * k)));
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + static_cast<std::ptrdiff_t>(16 * k)));
             const auto bits = [&v](char c) {
                 return static_cast<std::uint64_t>(
                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))));

@@ -5,6 +5,7 @@
 #include "files/SafeWrite.h"
 #include "files/Errors.h"
 
+#include "TempDir.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -35,48 +36,9 @@ public:
 
 const std::string kTwoLessons = "Tiere\r\nHund^dog^\r\nB\xE4r^bear^\r\n\r\nFarben\r\nrot^red^\r\n";
 
-std::set<std::string> FileNames(const fs::path &dir)
-{
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 fs::perms Perms(const fs::path &path)
 {
     return fs::status(path).permissions();
-}
-
-// Root may write anything, so checks of refused writes run as an unprivileged user then; the
-// check reports what went wrong, or "" when all is well.
-void Unprivileged(const std::function<std::string()> &check)
-{
-    if (::geteuid() != 0) {
-        EXPECT_EQ(check(), "");
-        return;
-    }
-    EXPECT_EXIT(
-        {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(2);
-            const std::string problem = check();
-            std::cerr << problem;
-            ::_exit(problem.empty() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-template <class E> std::string MessageOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const E &e) {
-        return e.what();
-    } catch (const std::exception &e) {
-        return std::string("other error: ") + e.what();
-    }
-    return "no error";
 }
 
 } // namespace
@@ -121,7 +83,7 @@ TEST_F(SafeWrite, ReadOnlyFileIsRefusedEvenInAWritableFolder)
     const fs::path path = dir / "nur lesen.lek";
     WriteBytes(path, "old\r\n");
     fs::permissions(path, static_cast<fs::perms>(0444));
-    Unprivileged([&]() -> std::string {
+    RunUnprivileged([&]() -> std::string {
         const std::string message = MessageOf<EFCreateError>([&] { WriteTextFile(path, kTwoLessons); });
         if (message != "Datei " + path.string() + " kann nicht erstellt werden")
             return "message: " + message;
@@ -141,7 +103,7 @@ TEST_F(SafeWrite, WritableFileInReadOnlyFolderIsWrittenInPlace)
     WriteBytes(path, "old\r\n");
     fs::permissions(path, static_cast<fs::perms>(0666));
     fs::permissions(dir, static_cast<fs::perms>(0555));
-    Unprivileged([&]() -> std::string {
+    RunUnprivileged([&]() -> std::string {
         const std::string &bytes = kTwoLessons;
         try {
             WriteTextFile(path, bytes);
@@ -408,7 +370,7 @@ TEST_F(FullDisk, OldFileSurvives)
     Fill(false);
     fs::permissions(mount, static_cast<fs::perms>(0555));
     fs::permissions(dir, static_cast<fs::perms>(0755));
-    Unprivileged([&]() -> std::string {
+    RunUnprivileged([&]() -> std::string {
         const std::string message = MessageOf<Exception>([&] { WriteTextFile(path, bytes); });
         if (message != "Stream-Write-Fehler")
             return "message: " + message;

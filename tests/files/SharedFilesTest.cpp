@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> FileNames(const fs::path &dir)
-{
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string ManyEntries(int count)
 {
     std::string text = "Viele\r\n";

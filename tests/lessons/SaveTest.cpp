@@ -33,26 +33,6 @@ TLessons TwoLessons()
     return set;
 }
 
-std::set<std::string> FileNames(const fs::path &dir)
-{
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-template <class E> std::string MessageOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const E &e) {
-        return e.what();
-    } catch (const std::exception &e) {
-        return std::string("other error: ") + e.what();
-    }
-    return "no error";
-}
-
 } // namespace
 
 class Save : public ScratchDir {};
@@ -135,7 +115,9 @@ TEST_F(Save, LessonWithANulIsRefused)
         [&](TVocabulary &l) { l.GetItems().at(0)->AddBedeutung(nul); },
         [&](TVocabulary &l) { l.GetItems().at(1)->SetBemerkung(nul); },
         // Read from lines handed over, not from a file's text, whose lines end at a NUL.
-        [&](TVocabulary &l) { l.SetLines({"Tiere", "Hund^dog^", "K" + nul + "^cat^"}); },
+        [&](TVocabulary &l) {
+            l.SetLines({"Tiere", "Hund^dog^", "K" + nul + "^cat^"});
+        },
     };
     const fs::path path = dir / "s.lek";
     for (const auto &put : plant) {

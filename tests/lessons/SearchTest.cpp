@@ -112,8 +112,21 @@ TEST(Search, MeaningsReadFromTextFindWhatEachMeaningHolds)
         "w^tree^street^trees^",
         "abab^nothing here^",
     };
-    const Strings texts = {"a",  "ab", "ba", "b", "abc", "aYYb", "aXYb", "abcdefghijklmnopq", "xxxxxxxxxxxxxxxxxxab",
-                           "0123456789^", "tree", "trees", "remark", "ee^st", "z"};
+    const Strings texts = {"a",
+                           "ab",
+                           "ba",
+                           "b",
+                           "abc",
+                           "aYYb",
+                           "aXYb",
+                           "abcdefghijklmnopq",
+                           "xxxxxxxxxxxxxxxxxxab",
+                           "0123456789^",
+                           "tree",
+                           "trees",
+                           "remark",
+                           "ee^st",
+                           "z"};
     std::string bytes = "L\r\n";
     for (const std::string &line : lines)
         bytes += line + "\r\n";

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <stdlib.h>
 #include <string>
 
@@ -38,4 +41,26 @@ inline void WriteBytes(const std::filesystem::path &path, const std::string &byt
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The names in a folder.
+inline std::set<std::string> FileNames(const std::filesystem::path &dir)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The message of the error E that `call` raises; another error or none is told as such.
+template <class E> std::string MessageOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const E &e) {
+        return e.what();
+    } catch (const std::exception &e) {
+        return std::string("other error: ") + e.what();
+    }
+    return "no error";
 }
