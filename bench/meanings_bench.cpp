@@ -4,6 +4,8 @@
 // entry of n meanings. At 1,000, 10,000 and 100,000 lines, with the fitted complexity.
 // Build with -DMERKWERK_BENCH=ON, Release.
 
+#include "Answerer.h"
+
 #include "editor/uChoose.h"
 #include "editor/uEditor.h"
 #include "platform/AppPaths.h"
@@ -31,14 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Answers every box with its first button and every file dialog with the file set last.
-class Answerer : public TDialogBackend {
-public:
-    int MessageBox(QWidget *, const TMessageBoxSetup &) override { return 0; }
-    std::optional<fs::path> FileDialog(QWidget *, const TFileDialogSetup &) override { return file; }
-    fs::path file;
-};
 
 Answerer answers;
 fs::path benchDir;

@@ -3,6 +3,7 @@
 // to the first question, and a lexicon search by meaning that shows ~75,000 lines.
 // Everything the program writes (settings, file-type binding) goes to a temporary folder.
 
+#include "Answerer.h"
 #include "Generator.h"
 
 #include "lessons/Lessons.h"
@@ -32,14 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Answers every box with its first button and every file dialog with the file to open.
-class Answerer : public TDialogBackend {
-public:
-    int MessageBox(QWidget *, const TMessageBoxSetup &) override { return 0; }
-    std::optional<fs::path> FileDialog(QWidget *, const TFileDialogSetup &) override { return file; }
-    fs::path file;
-};
 
 struct Scratch {
     Scratch()
