@@ -59,11 +59,14 @@ void TReadAhead::Wait()
 std::unique_ptr<TLessons> TReadAhead::Take(const std::filesystem::path &path,
                                            std::optional<TFileStamp> &stamp)
 {
-    Wait();
     TAhead &ahead = Ahead();
+    // Another file is not waited for: what is read ahead stays for the window that asks for it.
+    if (ahead.path != path)
+        return nullptr;
+    Wait();
     std::unique_ptr<TLessons> lessons = std::move(ahead.lessons);
     const std::optional<TFileStamp> readStamp = std::exchange(ahead.stamp, std::nullopt);
-    if (!lessons || ahead.path != path || !readStamp || readStamp != TFileStamp::Of(path))
+    if (!lessons || !readStamp || readStamp != TFileStamp::Of(path))
         return nullptr;
     stamp = readStamp;
     return lessons;

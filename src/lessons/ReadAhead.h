@@ -19,9 +19,9 @@ public:
     static void Start(const std::filesystem::path &path);
     // Waits until the reading has ended.
     static void Wait();
-    // Ends the reading ahead, waiting for it. The lessons of `path` when they were read whole
-    // and the file is still as it was then, with the stamp it had; otherwise nothing, and
-    // whatever was read is let go.
+    // For the file read ahead: ends the reading ahead, waiting for it, and gives its lessons
+    // when they were read whole and the file is still as it was then, with the stamp it had;
+    // otherwise nothing, and whatever was read is let go. For another file: nothing, at once.
     static std::unique_ptr<TLessons> Take(const std::filesystem::path &path,
                                           std::optional<TFileStamp> &stamp);
     // At the program's end: waits, and leaves what nobody took to the process, reachable.

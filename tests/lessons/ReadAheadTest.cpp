@@ -32,6 +32,8 @@ TEST_F(ReadAheadTest, ReadWholeAndUnchangedIsHandedOverOnce)
     // The same stamp, other bytes: only the lessons read ahead still hold the old names.
     rewriteKeepingStamp(file, "Boote\r\nKahn^dog^\r\n\r\nHaus\r\nT\xFCr^door^\r\n");
     std::optional<TFileStamp> stamp;
+    // Another file leaves it for the window that asks for this one.
+    EXPECT_EQ(TReadAhead::Take(dir / "b.lek", stamp), nullptr);
     const std::unique_ptr<TLessons> lessons = TReadAhead::Take(file, stamp);
     ASSERT_NE(lessons, nullptr);
     EXPECT_EQ(lessons->GetLessonNames(), (Strings{"Tiere", "Haus"}));
@@ -47,13 +49,11 @@ TEST_F(ReadAheadTest, WhatTheWindowMustReadItselfIsNotHandedOver)
         const char *what;
         std::string bytes; // empty: no file
         std::function<void()> afterReading;
-        fs::path taken;
     };
     const Case cases[] = {
-        {"another file", tiere, [] {}, dir / "b.lek"},
-        {"changed since", tiere, [&] { WriteBytes(file, tiere + "Maus^mouse^\r\n"); }, file},
-        {"breaks off", "A\r\na^\r\n\r\n\r\nB\r\n", [] {}, file},
-        {"missing", "", [] {}, file},
+        {"changed since", tiere, [&] { WriteBytes(file, tiere + "Maus^mouse^\r\n"); }},
+        {"breaks off", "A\r\na^\r\n\r\n\r\nB\r\n", [] {}},
+        {"missing", "", [] {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,7 +64,7 @@ TEST_F(ReadAheadTest, WhatTheWindowMustReadItselfIsNotHandedOver)
         TReadAhead::Wait();
         c.afterReading();
         std::optional<TFileStamp> stamp;
-        EXPECT_EQ(TReadAhead::Take(c.taken, stamp), nullptr);
+        EXPECT_EQ(TReadAhead::Take(file, stamp), nullptr);
         EXPECT_FALSE(stamp);
         // Over once asked, whatever the answer.
         EXPECT_EQ(TReadAhead::Take(file, stamp), nullptr);
