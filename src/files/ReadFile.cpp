@@ -52,7 +52,7 @@ void SetReadFailureForTest(std::optional<std::uint64_t> offset)
 
 long TReadFile::ReadSomeAt(char *buffer, std::size_t size, std::uint64_t offset)
 {
-    if (readFailureForTest && size > 0 && offset + size > *readFailureForTest) {
+    if (readFailureForTest && offset == *readFailureForTest) {
         errno = EIO;
         return -1;
     }

@@ -111,6 +111,6 @@ TReadResult ReadFileBytes(const std::filesystem::path &path, std::string &bytes)
 // ReadFileBytes == Read.
 bool ReadWholeFile(const std::filesystem::path &path, std::string &bytes);
 
-// Test seam, undone by passing nothing: every ReadSomeAt that would read a byte at or past
-// `offset` fails (EIO), as a disk that cannot give that byte.
+// Test seam, undone by passing nothing: every ReadSomeAt that starts at `offset` fails (EIO),
+// as on a disk that cannot give the byte there.
 void SetReadFailureForTest(std::optional<std::uint64_t> offset);
