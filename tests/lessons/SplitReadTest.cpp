@@ -190,4 +190,17 @@ TEST_F(SplitRead, GivesWhatOneReadingGives)
     }
 }
 
+TEST_F(SplitRead, PartsOfSeveralChunksEach)
+{
+    const std::string bytes = LessonText("\r\n", 6000, 20, true);
+    ASSERT_GT(bytes.size(), std::size_t{4} << 18); // each part is read in several chunks
+    const std::filesystem::path path = dir / "s.lek";
+    WriteBytes(path, bytes);
+    ASSERT_TRUE(SplitOf(path));
+    TLessons whole;
+    TLessons split;
+    EXPECT_EQ(Outcome(split, [&path](TLessons &s) { s.LoadFromFile(path); }),
+              Outcome(whole, [&bytes](TLessons &s) { s.SetText(bytes); }));
+}
+
 } // namespace
