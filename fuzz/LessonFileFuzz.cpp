@@ -14,10 +14,15 @@
 //
 // The first byte also chooses where the bytes are cut in two for the line splitter, which must
 // read a text delivered in pieces (as files are read) like one delivered whole.
+//
+// The bytes are also read as a file on two threads, split at a lesson boundary behind their
+// middle whatever their size: lessons, entries and the format break must be those of reading
+// them whole.
 
 #include "lessons/Errors.h"
 #include "lessons/Lessons.h"
 #include "lessons/LineScanner.h"
+#include "lessons/SplitRead.h"
 #include "lessons/TextFile.h"
 
 #include <cstdint>
@@ -25,6 +30,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,6 +135,33 @@ void SplitInPieces(std::string_view bytes, std::size_t at)
     Check(lines == SplitTextLines(bytes));
 }
 
+// What reading gave: the lessons, and whether it broke off at an empty group.
+std::pair<std::vector<Lesson>, bool> Outcome(TLessons &set, const auto &read)
+{
+    bool broken = false;
+    try {
+        read(set);
+    } catch (const EListError &) {
+        broken = true;
+    }
+    return {Snapshot(set), broken};
+}
+
+void SplitFile(std::string_view bytes)
+{
+    // A file in memory, rewritten for every input; read through its name in /proc.
+    static const int fd = ::memfd_create("lessons_fuzz", 0);
+    Check(fd >= 0 && ::ftruncate(fd, 0) == 0);
+    Check(::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    SetSplitThresholdForTest(1);
+    TLessons fromFile;
+    const auto split = Outcome(fromFile, [&path](TLessons &s) { s.LoadFromFile(path); });
+    SetSplitThresholdForTest(std::nullopt);
+    TLessons whole;
+    Check(split == Outcome(whole, [bytes](TLessons &s) { s.SetText(bytes); }));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -134,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     LessonSet(bytes);
     SingleLesson(bytes);
+    SplitFile(bytes);
     if (size > 0)
         SplitInPieces(bytes, data[0] % (size + 1));
     return 0;

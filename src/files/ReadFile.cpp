@@ -41,6 +41,28 @@ long TReadFile::ReadSome(char *buffer, std::size_t size)
     }
 }
 
+namespace {
+std::optional<std::uint64_t> readFailureForTest;
+} // namespace
+
+void SetReadFailureForTest(std::optional<std::uint64_t> offset)
+{
+    readFailureForTest = offset;
+}
+
+long TReadFile::ReadSomeAt(char *buffer, std::size_t size, std::uint64_t offset)
+{
+    if (readFailureForTest && offset == *readFailureForTest) {
+        errno = EIO;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n = ::pread(FFd, buffer, size, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR)
+            return static_cast<long>(n);
+    }
+}
+
 TReadResult ReadFileBytes(const fs::path &path, std::string &bytes)
 {
     bytes.clear();

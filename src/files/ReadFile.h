@@ -6,9 +6,12 @@
 
 #include "files/Errors.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +39,9 @@ public:
     TReadResult Open(const std::filesystem::path &path);
     // Up to `size` bytes: the count, 0 at the end, -1 when the read failed.
     long ReadSome(char *buffer, std::size_t size);
+    // The same from `offset` on, leaving the file's position alone: several threads may read
+    // one open file side by side.
+    long ReadSomeAt(char *buffer, std::size_t size, std::uint64_t offset);
     // The size the file had when it was opened.
     std::uint64_t Size() const { return FSize; }
     int Fd() const { return FFd; }
@@ -68,6 +74,28 @@ TReadResult ReadFileChunks(const std::filesystem::path &path, OnOpened &&onOpene
     }
 }
 
+// Reads the open file from `begin` up to `end` (or its end, whichever comes first) in large
+// chunks through ReadSomeAt; `onChunk` as in ReadFileChunks. Read, or ReadFailed.
+template <class OnChunk>
+TReadResult ReadFileRange(TReadFile &file, std::uint64_t begin, std::uint64_t end, OnChunk &&onChunk)
+{
+    constexpr std::size_t chunkSize = 1 << 18;
+    std::string buffer(chunkSize, '\0');
+    for (std::uint64_t at = begin; at < end;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize, end - at));
+        const long n = file.ReadSomeAt(buffer.data(), want, at);
+        if (n < 0)
+            return TReadResult::ReadFailed;
+        if (n == 0 || !onChunk(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return TReadResult::Read;
+        at += static_cast<std::uint64_t>(n);
+    }
+    return TReadResult::Read;
+}
+
+// To the file's end, for ReadFileRange.
+constexpr std::uint64_t toFileEnd = std::numeric_limits<std::uint64_t>::max();
+
 // ReadFileChunks with the program's message: EFOpenError (with path.string()) whenever the
 // file could not be read whole, whatever the reason.
 template <class OnOpened, class OnChunk>
@@ -82,3 +110,7 @@ TReadResult ReadFileBytes(const std::filesystem::path &path, std::string &bytes)
 
 // ReadFileBytes == Read.
 bool ReadWholeFile(const std::filesystem::path &path, std::string &bytes);
+
+// Test seam, undone by passing nothing: every ReadSomeAt that starts at `offset` fails (EIO),
+// as on a disk that cannot give the byte there.
+void SetReadFailureForTest(std::optional<std::uint64_t> offset);

@@ -2,6 +2,7 @@
 
 #include "lessons/Errors.h"
 #include "lessons/LineScanner.h"
+#include "lessons/SplitRead.h"
 #include "lessons/TextFile.h"
 
 #include "files/ReadFile.h"
@@ -735,9 +736,67 @@ void TLessons::SetText(std::string_view bytes)
     ReadText<TReader>(*this, bytes);
 }
 
+TPartRead TLessons::ReadPart(TReadFile &file, std::uint64_t begin, std::uint64_t end)
+{
+    TPartRead result;
+    try {
+        TLessons part;
+        {
+            TReader reader(part);
+            TLineScanner scanner;
+            const auto line = [&reader](std::string_view l, const TCarets &carets) {
+                reader.Line(l, carets);
+            };
+            try {
+                const TReadResult read = ReadFileRange(file, begin, end, [&](std::string_view chunk) {
+                    scanner.Feed(chunk, line);
+                    return !scanner.Ended();
+                });
+                if (read != TReadResult::Read) {
+                    result.end = TPartRead::TEnd::Failed;
+                    return result;
+                }
+                if (scanner.Ended())
+                    result.end = TPartRead::TEnd::Ended;
+                scanner.Finish(line);
+                reader.Finish();
+            } catch (const EListError &) {
+                result.end = TPartRead::TEnd::Broken;
+                result.error = std::current_exception();
+            }
+        }
+        result.items = std::move(part.FItems);
+    } catch (...) {
+        result.items.clear();
+        result.end = TPartRead::TEnd::Thrown;
+        result.error = std::current_exception();
+    }
+    return result;
+}
+
 void TLessons::LoadFromFile(const std::filesystem::path &path)
 {
-    ReadFile<TReader>(*this, path);
+    TReadFile file;
+    if (file.Open(path) != TReadResult::Read)
+        throw EFOpenError(path.string());
+    const auto readPart = [&file](std::uint64_t begin, std::uint64_t end) {
+        return ReadPart(file, begin, end);
+    };
+    const std::optional<std::uint64_t> split = FindSplit(file);
+    TPartRead read = split ? ReadInTwo(*split, readPart) : readPart(0, toFileEnd);
+    switch (read.end) {
+    case TPartRead::TEnd::Failed:
+        throw EFOpenError(path.string());
+    case TPartRead::TEnd::Thrown:
+        std::rethrow_exception(read.error);
+    case TPartRead::TEnd::Broken:
+        FItems = std::move(read.items);
+        std::rethrow_exception(read.error);
+    case TPartRead::TEnd::Done:
+    case TPartRead::TEnd::Ended:
+        FItems = std::move(read.items);
+        break;
+    }
 }
 
 std::size_t TLessons::TextSize() const

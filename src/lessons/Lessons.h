@@ -13,8 +13,10 @@
 #include <string_view>
 #include <vector>
 
+class TReadFile;
 class TTextWriter;
 struct TCarets;
+struct TPartRead;
 
 // A search text, prepared once for a search through many entries.
 class TSearchText {
@@ -184,6 +186,8 @@ public:
 private:
     class TReader;
 
+    // Reads the lessons of the file's bytes [begin, end), from a lesson's start.
+    static TPartRead ReadPart(TReadFile &file, std::uint64_t begin, std::uint64_t end);
     std::size_t TextSize() const;
 
     std::vector<std::unique_ptr<TVocabulary>> FItems;

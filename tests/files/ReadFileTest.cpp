@@ -83,3 +83,41 @@ TEST_F(ReadFile, FileWithoutReadPermissionIsUnreadable)
         return r == TReadResult::Unreadable ? "" : "result " + std::to_string(static_cast<int>(r));
     });
 }
+
+TEST_F(ReadFile, RangeGivesExactlyItsBytesOverSeveralChunks)
+{
+    std::string bytes(600000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) >> 5);
+    WriteBytes(dir / "big", bytes);
+    TReadFile file;
+    ASSERT_EQ(file.Open(dir / "big"), TReadResult::Read);
+    const std::uint64_t size = bytes.size();
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = {
+        {0, toFileEnd},         {1000, 300000},    {262143, 262145}, {500000, toFileEnd},
+        {size - 1, size + 100}, {size, toFileEnd}, {7, 7},
+    };
+    for (const auto &[begin, end] : ranges) {
+        SCOPED_TRACE(testing::Message() << begin << " to " << end);
+        std::string got;
+        EXPECT_EQ(ReadFileRange(file, begin, end,
+                                [&got](std::string_view chunk) {
+                                    got.append(chunk);
+                                    return true;
+                                }),
+                  TReadResult::Read);
+        EXPECT_EQ(got, bytes.substr(begin, std::min(end, size) - begin));
+    }
+
+    // The read that starts at the seam's byte fails: here the second chunk of the range.
+    SetReadFailureForTest(1000 + (1 << 18));
+    std::string got;
+    EXPECT_EQ(ReadFileRange(file, 1000, toFileEnd,
+                            [&got](std::string_view chunk) {
+                                got.append(chunk);
+                                return true;
+                            }),
+              TReadResult::ReadFailed);
+    SetReadFailureForTest(std::nullopt);
+    EXPECT_EQ(got, bytes.substr(1000, 1 << 18));
+}
