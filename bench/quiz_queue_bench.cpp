@@ -25,7 +25,7 @@ class SilentWindow : public QuizWindow {
 public:
     explicit SilentWindow(int n)
     {
-        auto entry = std::make_shared<TVocabel>();
+        TVocabelRef entry = TVocabel::New();
         entry->SetVokabel("Haus");
         entry->AddBedeutung("house");
         for (int i = 0; i < n; ++i)

@@ -460,7 +460,7 @@ void TfEditor::ShowCount()
     labelAnzahl->SetCaption(QStringLiteral("Anzahl: %1").arg(listVokabel->Count()));
 }
 
-std::shared_ptr<TVocabel> TfEditor::EntryFromInputs()
+TVocabelRef TfEditor::EntryFromInputs()
 {
     // "^" separates the fields of an entry line and a line break ends it: neither may reach
     // an entry, whatever was selected while the inputs were typed.
@@ -488,7 +488,7 @@ std::shared_ptr<TVocabel> TfEditor::EntryFromInputs()
     }
     if (changed)
         memoBedeutungen->ReplaceLines(lines);
-    auto entry = std::make_shared<TVocabel>();
+    TVocabelRef entry = TVocabel::New();
     entry->SetVokabel(edtVokabel->Text());
     entry->SetBedeutungen(lines); // empty lines give no meaning
     entry->SetBemerkung(edtBemerkung->Text());

@@ -138,7 +138,7 @@ private:
     void ShowCount();
     // Takes out of the three inputs what no entry field may hold, trims them when the
     // setting asks for it, and builds the entry they describe.
-    std::shared_ptr<class TVocabel> EntryFromInputs();
+    class TVocabelRef EntryFromInputs();
 
     std::filesystem::path FFileName;
     bool FSaved = true;

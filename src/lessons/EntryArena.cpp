@@ -1,34 +1,37 @@
 #include "lessons/EntryArena.h"
 
-#include <cstdint>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include <sys/mman.h>
 
 namespace {
-constexpr std::size_t blockSize = std::size_t{2} << 20; // one huge page
+// Counted across threads: two readings may fill their arenas side by side.
+std::atomic<std::size_t> liveBlocks{0};
 } // namespace
 
-struct TEntryArena::Block {
-    char *used;         // the places handed out end here
-    std::size_t finals; // places that asked for the final function
-    TEntryArena::TFinal final;
-};
+std::size_t TEntryArena::LiveBlocks()
+{
+    return liveBlocks.load();
+}
 
 namespace {
-constexpr std::size_t headerSize = (sizeof(TEntryArena::Block) + TEntryArena::alignment - 1) /
-                                   TEntryArena::alignment * TEntryArena::alignment;
-static_assert(TEntryArena::maxPlace <= blockSize - headerSize - TEntryArena::slack);
-
-void Release(TEntryArena::Block *block) noexcept
+template <class Block> constexpr std::size_t HeaderSize()
 {
+    return (sizeof(Block) + TEntryArena::alignment - 1) / TEntryArena::alignment * TEntryArena::alignment;
+}
+} // namespace
+
+void TEntryArena::Free(Block *block) noexcept
+{
+    constexpr std::size_t headerSize = HeaderSize<Block>();
     if (block->finals > 0)
         block->final(reinterpret_cast<char *>(block) + headerSize, block->used);
     block->~Block();
     std::free(block);
+    --liveBlocks;
 }
-} // namespace
 
 TEntryArena::~TEntryArena()
 {
@@ -37,41 +40,35 @@ TEntryArena::~TEntryArena()
 
 void TEntryArena::CloseBlock() noexcept
 {
-    // What the final function walks: the places handed out.
-    if (FOwner)
-        FOwner->used = FNext;
+    if (!FBlock)
+        return;
+    // What the final function walks: the places handed out. Then the arena lets go of it.
+    FBlock->used = FNext;
+    Block *const block = FBlock;
+    FBlock = nullptr;
+    if (--block->refs == 0)
+        Free(block);
 }
 
 void *TEntryArena::AllocateInNewBlock(std::size_t size)
 {
+    constexpr std::size_t headerSize = HeaderSize<Block>();
+    static_assert(maxPlace <= blockSize - headerSize - slack);
     if (size > maxPlace)
         throw std::bad_alloc();
-    // Aligned to its size, so that a place finds its block by its address alone.
     void *memory = std::aligned_alloc(blockSize, blockSize);
     if (!memory)
         throw std::bad_alloc();
+    ++liveBlocks;
     // The first block of a reading stays in small pages: a small file then costs only the
     // pages it touches. A file that fills it is large, and huge pages spare it most faults.
     if (FBlocks++ > 0)
         ::madvise(memory, blockSize, MADV_HUGEPAGE);
-    auto *block = new (memory) Block{static_cast<char *>(memory) + headerSize, 0, FFinal};
-    std::shared_ptr<Block> owner;
-    try {
-        owner = std::shared_ptr<Block>(block, Release);
-    } catch (...) {
-        Release(block);
-        throw;
-    }
+    // The arena's own reference, and the one for the place handed out now.
+    auto *block = new (memory) Block{static_cast<char *>(memory) + headerSize, 0, FFinal, 2};
     CloseBlock();
-    FOwner = std::move(owner);
+    FBlock = block;
     FNext = block->used + size;
     FEnd = static_cast<char *>(memory) + blockSize - slack;
     return block->used;
-}
-
-void TEntryArena::NeedsFinal(const void *place) noexcept
-{
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(place);
-    auto *block = reinterpret_cast<Block *>(address & ~(std::uintptr_t{blockSize} - 1));
-    ++block->finals;
 }

@@ -9,8 +9,10 @@
 #include "files/SafeWrite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -373,16 +375,45 @@ std::string TVocabel::GetLine()
     return BuildLine();
 }
 
-std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, TEntryArena *arena)
+struct TVocabel::TOwn {
+    std::size_t refs = 1;
+    TVocabel entry;
+};
+
+namespace {
+// Counted across threads: a reading on another thread may make an entry of its own.
+std::atomic<std::size_t> liveOwn{0};
+} // namespace
+
+TVocabelRef TVocabel::New()
+{
+    static_assert(offsetof(TOwn, entry) == ownCountSize);
+    auto *own = new TOwn;
+    ++liveOwn;
+    return TVocabelRef(&own->entry);
+}
+
+std::size_t TVocabel::LiveOwn()
+{
+    return liveOwn.load();
+}
+
+void TVocabel::DestroyOwn() const noexcept
+{
+    delete reinterpret_cast<const TOwn *>(reinterpret_cast<const char *>(this) - offsetof(TOwn, entry));
+    --liveOwn;
+}
+
+TVocabelRef TVocabel::FromLine(std::string_view line, TEntryArena *arena)
 {
     if (arena)
         return FromLine(line, FindCarets(line), *arena);
-    auto entry = std::make_shared<TVocabel>();
+    TVocabelRef entry = New();
     entry->ReadLineIntoFields(line);
     return entry;
 }
 
-std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, const TCarets &carets, TEntryArena &arena)
+TVocabelRef TVocabel::FromLine(std::string_view line, const TCarets &carets, TEntryArena &arena)
 {
     // The recomposed line: "^" in front of a line without one, and of two "^" in a row (an
     // empty piece, which is no meaning) only one.
@@ -398,7 +429,7 @@ std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, const TCaret
     static_assert(sizeof(std::uintptr_t) * CHAR_BIT >= 2 + 3 * placeBits + 1 &&
                   nulBit >> (2 + 3 * placeBits) == 1);
     if (size > TEntryArena::maxPlace - sizeof(TVocabel) || size > placeMask) {
-        auto entry = std::make_shared<TVocabel>(); // a line that long is a rarity
+        TVocabelRef entry = New(); // a line that long is a rarity
         entry->ReadLineIntoFields(line);
         return entry;
     }
@@ -428,7 +459,7 @@ std::shared_ptr<TVocabel> TVocabel::FromLine(std::string_view line, const TCaret
     entry->FState = placedBit | (nul ? nulBit : 0) | (static_cast<std::uintptr_t>(size) << 2) |
                     (static_cast<std::uintptr_t>(wordEnd) << (2 + placeBits)) |
                     (static_cast<std::uintptr_t>(lastCaret) << (2 + 2 * placeBits));
-    return std::shared_ptr<TVocabel>(arena.Owner(), entry);
+    return TVocabelRef(entry); // the block counted it when it handed out the place
 }
 
 void TVocabel::SetLine(const std::string &line)
@@ -485,17 +516,17 @@ public:
 private:
     TVocabulary &FLesson;
     TEntryArena FArena{TVocabel::ReleasePlaced};
-    std::vector<std::shared_ptr<TVocabel>> FItems;
+    std::vector<TVocabelRef> FItems;
     std::string FName;
     bool FNamed = false;
 };
 
-void TVocabulary::AddVokabel(std::shared_ptr<TVocabel> entry)
+void TVocabulary::AddVokabel(TVocabelRef entry)
 {
     FItems.push_back(std::move(entry));
 }
 
-void TVocabulary::InsertVokabel(int index, std::shared_ptr<TVocabel> entry)
+void TVocabulary::InsertVokabel(int index, TVocabelRef entry)
 {
     CheckIndex(FItems, index, true);
     FItems.insert(FItems.begin() + index, std::move(entry));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TReadFile;
@@ -31,6 +32,46 @@ public:
 private:
     std::string_view FText;
     bool FHoldsCaret;
+};
+
+class TVocabel;
+
+// A reference to an entry: entries are shared between lessons, and an entry stays as long as a
+// reference to it does. Eight bytes; the count is the entry's own, or its arena block's for an
+// entry read from a file. Not for two threads at once, like the rest of the lesson data.
+class TVocabelRef {
+public:
+    TVocabelRef() = default;
+    TVocabelRef(const TVocabelRef &other) noexcept : FEntry(other.FEntry) { Retain(); }
+    TVocabelRef(TVocabelRef &&other) noexcept : FEntry(std::exchange(other.FEntry, nullptr)) {}
+    TVocabelRef &operator=(const TVocabelRef &other) noexcept
+    {
+        TVocabelRef(other).swap(*this);
+        return *this;
+    }
+    TVocabelRef &operator=(TVocabelRef &&other) noexcept
+    {
+        TVocabelRef(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~TVocabelRef() { Release(); }
+
+    TVocabel *get() const { return FEntry; }
+    TVocabel *operator->() const { return FEntry; }
+    TVocabel &operator*() const { return *FEntry; }
+    explicit operator bool() const { return FEntry != nullptr; }
+    bool operator==(const TVocabelRef &other) const { return FEntry == other.FEntry; }
+    void reset() noexcept { TVocabelRef().swap(*this); }
+    void swap(TVocabelRef &other) noexcept { std::swap(FEntry, other.FEntry); }
+
+private:
+    friend class TVocabel;
+    // Takes over a reference already counted.
+    explicit TVocabelRef(TVocabel *counted) : FEntry(counted) {}
+    inline void Retain() const noexcept;
+    inline void Release() noexcept;
+
+    TVocabel *FEntry = nullptr;
 };
 
 // One vocabulary entry: a word, its meanings and a remark. In files it is one entry line:
@@ -54,11 +95,15 @@ public:
     std::string BuildLine() const;
     std::string GetLine(); // composes the entry line anew
 
+    // A new, empty entry of its own (not placed in an arena).
+    static TVocabelRef New();
+    // Entries of their own not yet destroyed: for tests.
+    static std::size_t LiveOwn();
+
     // A new entry read from an entry line, placed in the arena when one is given.
-    static std::shared_ptr<TVocabel> FromLine(std::string_view line, TEntryArena *arena = nullptr);
+    static TVocabelRef FromLine(std::string_view line, TEntryArena *arena = nullptr);
     // The same, with the line's "^" already found.
-    static std::shared_ptr<TVocabel> FromLine(std::string_view line, const TCarets &carets,
-                                              TEntryArena &arena);
+    static TVocabelRef FromLine(std::string_view line, const TCarets &carets, TEntryArena &arena);
     // The arena's final function for entries: lets go of what placed entries took on since.
     static void ReleasePlaced(char *begin, char *end) noexcept;
 
@@ -110,8 +155,42 @@ private:
     TFields &Fields() const;
     void ReadLineIntoFields(std::string_view line);
 
+    friend class TVocabelRef;
+    // An entry of its own, with its reference count in front of it.
+    struct TOwn;
+    void Retain() const noexcept
+    {
+        if (FState & placedBit)
+            TEntryArena::Retain(this);
+        else
+            ++*reinterpret_cast<std::size_t *>(reinterpret_cast<char *>(const_cast<TVocabel *>(this)) -
+                                               ownCountSize);
+    }
+    void Release() const noexcept
+    {
+        if (FState & placedBit)
+            TEntryArena::Release(this);
+        else if (--*reinterpret_cast<std::size_t *>(reinterpret_cast<char *>(const_cast<TVocabel *>(this)) -
+                                                    ownCountSize) == 0)
+            DestroyOwn();
+    }
+    void DestroyOwn() const noexcept;
+    static constexpr std::size_t ownCountSize = sizeof(std::size_t);
+
     mutable std::uintptr_t FState = 0;
 };
+
+inline void TVocabelRef::Retain() const noexcept
+{
+    if (FEntry)
+        FEntry->Retain();
+}
+
+inline void TVocabelRef::Release() noexcept
+{
+    if (FEntry)
+        FEntry->Release();
+}
 
 // A lesson: a name and an ordered list of shared entries.
 class TVocabulary {
@@ -120,13 +199,13 @@ public:
 
     void SetName(const std::string &s) { FName = s; }
     std::string GetName() const { return FName; }
-    void AddVokabel(std::shared_ptr<TVocabel> entry);
-    void InsertVokabel(int index, std::shared_ptr<TVocabel> entry);
+    void AddVokabel(TVocabelRef entry);
+    void InsertVokabel(int index, TVocabelRef entry);
     void DeleteVokabel(int index);
     void ExchangeVokabeln(int index1, int index2);
     // Appends the other lesson's entries by reference (not copies) and extends the name.
     void Append(const TVocabulary &other);
-    const std::vector<std::shared_ptr<TVocabel>> &GetItems() const { return FItems; }
+    const std::vector<TVocabelRef> &GetItems() const { return FItems; }
     std::vector<std::string> GetWordList() const;
     std::vector<std::string> BuildLines() const;
     const std::vector<std::string> &GetLines();
@@ -151,7 +230,7 @@ private:
     // TextSize, raising ENulError when the lesson's text would hold a NUL byte.
     std::size_t TextSizeRefusingNul() const;
 
-    std::vector<std::shared_ptr<TVocabel>> FItems;
+    std::vector<TVocabelRef> FItems;
     std::string FName;
     std::unique_ptr<std::vector<std::string>> FLines; // made by the first GetLines
 };

@@ -135,7 +135,7 @@ void QuizEngine::InitQuiz(bool ready)
     }
 }
 
-std::shared_ptr<const TVocabel> QuizEngine::currentEntry() const
+TVocabelRef QuizEngine::currentEntry() const
 {
     const auto &items = FWindow.quizLesson().GetItems();
     const int index = FQueue.front();
@@ -154,7 +154,7 @@ void QuizEngine::btnGoClick()
         return;
     }
     // Held for the whole step, whatever the window does with its quiz lesson meanwhile.
-    const std::shared_ptr<const TVocabel> entry = currentEntry();
+    const TVocabelRef entry = currentEntry();
     if (!FWindow.clockRunning())
         FWindow.startClock();
     if (!FWindow.statusEmpty())

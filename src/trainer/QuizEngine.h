@@ -13,6 +13,7 @@
 #include <vector>
 
 class TVocabel;
+class TVocabelRef;
 
 class QuizEngine {
 public:
@@ -44,7 +45,7 @@ public:
     int minutes() const { return FMinutes; }
 
 private:
-    std::shared_ptr<const TVocabel> currentEntry() const;
+    TVocabelRef currentEntry() const;
     void pose(const TVocabel &entry);
     void judge(const TVocabel &entry);
     bool judgeMeanings(const TVocabel &entry, std::string &rightAnswer);

@@ -15,16 +15,14 @@ TEST(EntryArena, EntriesOutliveTheArenaAcrossBlocks)
 {
     // Far more than one block's worth, so that several blocks fill and close.
     constexpr int count = 300000;
-    std::vector<std::shared_ptr<TVocabel>> kept;
-    std::vector<std::weak_ptr<TVocabel>> dropped;
+    const std::size_t blocksBefore = TEntryArena::LiveBlocks();
+    std::vector<TVocabelRef> kept;
     {
         TEntryArena arena(TVocabel::ReleasePlaced);
         for (int i = 0; i < count; ++i) {
             auto entry = TVocabel::FromLine("w" + std::to_string(i) + "^m^r", &arena);
             if (i % 997 == 0)
                 kept.push_back(entry);
-            else if (i % 5 == 0)
-                dropped.push_back(entry);
             if (i % 3 == 0)
                 entry->SetBemerkung("neu"); // the block must give these fields back
         }
@@ -38,11 +36,11 @@ TEST(EntryArena, EntriesOutliveTheArenaAcrossBlocks)
     kept[1]->SetBemerkung("anders");
     EXPECT_EQ(kept[1]->BuildLine(), "w997^m^anders");
     EXPECT_EQ(kept[2]->BuildLine(), "w1994^m^r");
-    // An entry nothing refers to lives on with its block while another entry of it is kept.
-    EXPECT_FALSE(dropped.front().expired());
+    // An entry nothing refers to lives on with its block while another entry of it is kept:
+    // the blocks of the kept entries are still there, and go with them.
+    EXPECT_GT(TEntryArena::LiveBlocks(), blocksBefore + 1);
     kept.clear();
-    for (const auto &w : dropped)
-        EXPECT_TRUE(w.expired());
+    EXPECT_EQ(TEntryArena::LiveBlocks(), blocksBefore);
 }
 
 TEST(EntryArena, ReloadedSetKeepsSharedEntries)

@@ -25,7 +25,7 @@ std::unique_ptr<TVocabulary> Lesson(const std::string &name, const Strings &entr
     auto lesson = std::make_unique<TVocabulary>();
     lesson->SetName(name);
     for (const std::string &line : entryLines) {
-        auto entry = std::make_shared<TVocabel>();
+        TVocabelRef entry = TVocabel::New();
         entry->SetLine(line);
         lesson->AddVokabel(entry);
     }
@@ -211,18 +211,18 @@ TEST_F(LessonSetFile, QuizLessonOutlivesAReload)
     TVocabulary quiz;
     quiz.Append(*set.GetItems()[1]);
     quiz.Append(*set.GetItems()[0]);
-    const std::weak_ptr<TVocabel> one = set.GetItems()[0]->GetItems()[0];
+    // Each reading's entries lie in a block of their own, which goes with its last reference.
+    const std::size_t blocks = TEntryArena::LiveBlocks();
 
     WriteBytes(dir / "t.lek", "C\r\ndrei^three^\r\n");
     set.LoadFromFile(dir / "t.lek");
     EXPECT_EQ(quiz.GetName(), "B, A");
     EXPECT_EQ(quiz.BuildLines(), (Strings{"B, A", "zwei^two^", "eins^one^"}));
-    EXPECT_FALSE(one.expired());
+    EXPECT_EQ(TEntryArena::LiveBlocks(), blocks + 1);
     quiz.SetLines({"leer"});
-    EXPECT_TRUE(one.expired());
+    EXPECT_EQ(TEntryArena::LiveBlocks(), blocks);
 
     // Deleting a lesson lets go of the entries no one else refers to.
-    const std::weak_ptr<TVocabel> three = set.GetItems()[0]->GetItems()[0];
     set.DeleteLesson(0);
-    EXPECT_TRUE(three.expired());
+    EXPECT_EQ(TEntryArena::LiveBlocks(), blocks - 1);
 }

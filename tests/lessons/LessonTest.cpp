@@ -18,9 +18,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::shared_ptr<TVocabel> Entry(const std::string &line)
+TVocabelRef Entry(const std::string &line)
 {
-    auto entry = std::make_shared<TVocabel>();
+    TVocabelRef entry = TVocabel::New();
     entry->SetLine(line);
     return entry;
 }
@@ -135,15 +135,15 @@ TEST(Lesson, AppendSharesEntriesAndEntriesLiveWhileReferenced)
     b->GetItems()[0]->SetBemerkung("geändert");
     EXPECT_EQ(quiz.GetItems()[1]->GetBemerkung(), "geändert");
 
-    const std::weak_ptr<TVocabel> two = b->GetItems()[0];
-    const std::weak_ptr<TVocabel> three = b->GetItems()[1];
+    // The lesson goes, its entries stay with the quiz lesson; each goes with its last reference.
+    const std::size_t live = TVocabel::LiveOwn();
     b.reset();
-    EXPECT_FALSE(two.expired());
+    EXPECT_EQ(TVocabel::LiveOwn(), live);
     quiz.DeleteVokabel(1);
-    EXPECT_TRUE(two.expired());
-    EXPECT_FALSE(three.expired());
+    EXPECT_EQ(TVocabel::LiveOwn(), live - 1);
+    EXPECT_EQ(quiz.GetItems()[1]->GetVokabel(), "drei");
     quiz.SetLines({"Neu"});
-    EXPECT_TRUE(three.expired());
+    EXPECT_EQ(TVocabel::LiveOwn(), live - 2);
 
     // Appending a lesson to itself refers to each entry twice.
     a->Append(*a);

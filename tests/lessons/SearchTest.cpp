@@ -20,7 +20,7 @@ TLessons Set(const std::vector<std::pair<std::string, Strings>> &lessons)
         auto lesson = std::make_unique<TVocabulary>();
         lesson->SetName(name);
         for (const std::string &line : lines) {
-            auto entry = std::make_shared<TVocabel>();
+            TVocabelRef entry = TVocabel::New();
             entry->SetLine(line);
             lesson->AddVokabel(entry);
         }
@@ -76,7 +76,7 @@ TEST(Search, EntriesMadeByTheEditorAreFoundAlike)
     TLessons set = Set({{"L", {"W^ab^cd^"}}});
     auto lesson = std::make_unique<TVocabulary>();
     lesson->SetName("E");
-    auto entry = std::make_shared<TVocabel>();
+    TVocabelRef entry = TVocabel::New();
     entry->SetVokabel("W");
     entry->SetBedeutungen({"ab", "cd", "x^y"});
     lesson->AddVokabel(entry);

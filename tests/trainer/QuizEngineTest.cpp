@@ -74,7 +74,7 @@ std::unique_ptr<TVocabulary> makeLesson(const std::vector<Entry> &entries, const
     auto lesson = std::make_unique<TVocabulary>();
     lesson->SetName(name);
     for (const Entry &e : entries) {
-        auto v = std::make_shared<TVocabel>();
+        TVocabelRef v = TVocabel::New();
         v->SetVokabel(e.word);
         for (const auto &m : e.meanings)
             v->AddBedeutung(m);
