@@ -4,7 +4,7 @@
 // entry of n meanings. At 1,000, 10,000 and 100,000 lines, with the fitted complexity.
 // Build with -DMERKWERK_BENCH=ON, Release.
 
-#include "Answerer.h"
+#include "BenchWorld.h"
 
 #include "editor/uChoose.h"
 #include "editor/uEditor.h"
@@ -155,19 +155,13 @@ int main(int argc, char **argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchDir = fs::temp_directory_path() / ("merkwerk-meanings-bench-" + std::to_string(::getpid()));
-    fs::create_directories(benchDir / "prog");
-    std::ofstream(benchDir / "prog" / "vokabel.ini") << "[merkwerk]\r\ndateityp=0\r\n";
-    ::setenv("XDG_DATA_HOME", (benchDir / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (benchDir / "config").c_str(), 1);
-    SetExeDirForTests(benchDir / "prog");
+    const BenchWorld world("merkwerk-meanings-bench");
+    benchDir = world.dir;
     TApplication app(argc, argv);
     TDialogBackend *previous = SetDialogBackend(&answers);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SetDialogBackend(previous);
-    std::error_code ec;
-    fs::remove_all(benchDir, ec);
     return 0;
 }

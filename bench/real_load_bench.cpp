@@ -4,7 +4,8 @@
 //   trainer  (MERKWERK_BENCH_MODE=trainer) the trainer painted, and busy whether the busy
 //            cursor was up then,
 //   loaded   trainer: the lesson selection painted with the lessons of the file given as the
-//            argument (none for an empty file); editor: the editor's entry list painted with the first lesson of it,
+//            argument (none for an empty file); editor: the editor's entry list painted with
+//            the first lesson of it,
 //   quit     the moment the program is told to end (the run ends there);
 // and the peak memory. The windows are driven as a user would: the main window's button,
 // then (editor) the lesson manager's first lesson and its edit button. Everything the

@@ -3,7 +3,7 @@
 // to the first question, and a lexicon search by meaning that shows ~75,000 lines.
 // Everything the program writes (settings, file-type binding) goes to a temporary folder.
 
-#include "Answerer.h"
+#include "BenchWorld.h"
 #include "Generator.h"
 
 #include "lessons/Lessons.h"
@@ -34,21 +34,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-    Scratch()
-    {
-        dir = fs::temp_directory_path() / ("merkwerk-trainer-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir / "prog");
-        std::ofstream(dir / "prog" / "vokabel.ini") << "[merkwerk]\r\ndateityp=0\r\n";
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        SetExeDirForTests(dir / "prog");
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+struct Scratch : BenchWorld {
+    Scratch() : BenchWorld("merkwerk-trainer-bench") {}
     // A generated lesson file of 100 lessons (MERKWERK_BENCH_LESSONS sets another count),
     // written once per size.
     const fs::path &File(std::size_t entries)
@@ -62,7 +49,6 @@ struct Scratch {
         }
         return p;
     }
-    fs::path dir;
     std::map<std::size_t, fs::path> files;
     Answerer answers;
 };

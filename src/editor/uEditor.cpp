@@ -280,13 +280,8 @@ std::unique_ptr<TLessons> TfEditor::HandOverLessons()
 void TfEditor::LoadDocument(const std::filesystem::path &path)
 {
     // A file that cannot be read, or breaks off, leaves the document as it was.
-    std::optional<TFileStamp> stamp;
-    std::unique_ptr<TLessons> lessons = TReadAhead::Take(path, stamp);
-    if (!lessons) {
-        stamp = TFileStamp::Of(path);
-        lessons = std::make_unique<TLessons>();
-        lessons->LoadFromFile(path);
-    }
+    auto lessons = std::make_unique<TLessons>();
+    const std::optional<TFileStamp> stamp = TReadAhead::Load(*lessons, path);
     FLessons = std::move(lessons);
     FReadStamp = stamp;
     FReadLessons = FLessons.get();

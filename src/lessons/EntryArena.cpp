@@ -16,16 +16,8 @@ std::size_t TEntryArena::LiveBlocks()
     return liveBlocks.load();
 }
 
-namespace {
-template <class Block> constexpr std::size_t HeaderSize()
-{
-    return (sizeof(Block) + TEntryArena::alignment - 1) / TEntryArena::alignment * TEntryArena::alignment;
-}
-} // namespace
-
 void TEntryArena::Free(Block *block) noexcept
 {
-    constexpr std::size_t headerSize = HeaderSize<Block>();
     if (block->finals > 0)
         block->final(reinterpret_cast<char *>(block) + headerSize, block->used);
     block->~Block();
@@ -52,7 +44,6 @@ void TEntryArena::CloseBlock() noexcept
 
 void *TEntryArena::AllocateInNewBlock(std::size_t size)
 {
-    constexpr std::size_t headerSize = HeaderSize<Block>();
     static_assert(maxPlace <= blockSize - headerSize - slack);
     if (size > maxPlace)
         throw std::bad_alloc();

@@ -64,6 +64,7 @@ private:
         TFinal final;
         std::size_t refs; // references to its places, and the arena's own while it places here
     };
+    static constexpr std::size_t headerSize = (sizeof(Block) + alignment - 1) / alignment * alignment;
 
     // Blocks are aligned to their size, so that a place finds its block by its address alone.
     static Block *BlockOf(const void *place) noexcept

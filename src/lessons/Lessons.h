@@ -158,20 +158,23 @@ private:
     friend class TVocabelRef;
     // An entry of its own, with its reference count in front of it.
     struct TOwn;
+    std::size_t &OwnCount() const noexcept
+    {
+        return *reinterpret_cast<std::size_t *>(reinterpret_cast<char *>(const_cast<TVocabel *>(this)) -
+                                                ownCountSize);
+    }
     void Retain() const noexcept
     {
         if (FState & placedBit)
             TEntryArena::Retain(this);
         else
-            ++*reinterpret_cast<std::size_t *>(reinterpret_cast<char *>(const_cast<TVocabel *>(this)) -
-                                               ownCountSize);
+            ++OwnCount();
     }
     void Release() const noexcept
     {
         if (FState & placedBit)
             TEntryArena::Release(this);
-        else if (--*reinterpret_cast<std::size_t *>(reinterpret_cast<char *>(const_cast<TVocabel *>(this)) -
-                                                    ownCountSize) == 0)
+        else if (--OwnCount() == 0)
             DestroyOwn();
     }
     void DestroyOwn() const noexcept;

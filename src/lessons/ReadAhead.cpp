@@ -72,6 +72,18 @@ std::unique_ptr<TLessons> TReadAhead::Take(const std::filesystem::path &path,
     return lessons;
 }
 
+std::optional<TFileStamp> TReadAhead::Load(TLessons &lessons, const std::filesystem::path &path)
+{
+    std::optional<TFileStamp> stamp;
+    if (std::unique_ptr<TLessons> ahead = Take(path, stamp)) {
+        lessons = std::move(*ahead);
+        return stamp;
+    }
+    stamp = TFileStamp::Of(path);
+    lessons.LoadFromFile(path);
+    return stamp;
+}
+
 void TReadAhead::EndAtProgramEnd()
 {
     Wait();

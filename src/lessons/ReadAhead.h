@@ -24,6 +24,9 @@ public:
     // otherwise nothing, and whatever was read is let go. For another file: nothing, at once.
     static std::unique_ptr<TLessons> Take(const std::filesystem::path &path,
                                           std::optional<TFileStamp> &stamp);
+    // LoadFromFile for the windows: the lessons read ahead when Take gives them, else the file
+    // read now. The file's stamp from before the reading (nothing when it had none).
+    static std::optional<TFileStamp> Load(TLessons &lessons, const std::filesystem::path &path);
     // At the program's end: waits, and leaves what nobody took to the process, reachable.
     static void EndAtProgramEnd();
 };

@@ -252,13 +252,7 @@ void TfTrainer::Lektionsdateiffnen1Click()
 void TfTrainer::ReadLessonFile()
 {
     FReadStamp.reset();
-    std::optional<TFileStamp> stamp;
-    if (std::unique_ptr<TLessons> ahead = TReadAhead::Take(FFileName, stamp)) {
-        *FLessons = std::move(*ahead);
-    } else {
-        stamp = TFileStamp::Of(FFileName);
-        FLessons->LoadFromFile(FFileName);
-    }
+    const std::optional<TFileStamp> stamp = TReadAhead::Load(*FLessons, FFileName);
     FReadPath = FFileName;
     FReadStamp = stamp;
     OfferLessons();
