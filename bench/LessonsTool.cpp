@@ -1,6 +1,7 @@
 // Whole-process measurements for bench/compare.sh:
 //   lessons_tool generate OUT [LESSONS ENTRIES]   write a generated lesson file
-//   lessons_tool load FILE                        load it (the process is what is timed)
+//   lessons_tool load FILE                        load it (the process is what is timed, and it
+//                                                 ends as the program does, without freeing it)
 //   lessons_tool save FILE OUT [RUNS]             time SaveToFile over OUT, best of RUNS, in seconds
 //   lessons_tool search FILE TEXT [RUNS]          time SearchBedeutung, best of RUNS, in seconds
 
@@ -56,7 +57,8 @@ int main(int argc, char **argv)
             std::ofstream(argv[2], std::ios::binary) << bytes;
             return 0;
         }
-        TLessons set;
+        // Left to the process at its end, as the program leaves its lesson data.
+        TLessons &set = *new TLessons;
         set.LoadFromFile(argv[2]);
         if (mode == "load") {
             std::printf("%zu lessons, %zu entries\n", set.GetItems().size(), CountEntries(set));

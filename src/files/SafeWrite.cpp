@@ -312,10 +312,15 @@ bool TTextWriter::Flush()
             n = FLimit - FWritten;
             FFailed = true;
         }
-        if (WriteAll(FFd, FBuffer.data(), n))
+        if (WriteAll(FFd, FBuffer.data(), n)) {
+            // Start putting the chunk on the disk while the next one is made, so the closing
+            // fsync waits for little more than the last chunk. Only a hint: fsync still decides.
+            ::sync_file_range(FFd, static_cast<off_t>(FWritten), static_cast<off_t>(n),
+                              SYNC_FILE_RANGE_WRITE);
             FWritten += n;
-        else
+        } else {
             FFailed = true;
+        }
     }
     FUsed = 0;
     return !FFailed;

@@ -40,6 +40,9 @@ public:
         void *p = FNext;
         FNext += size;
         ++FBlock->refs;
+        // Places are written right after they are handed out, into memory nobody has touched
+        // yet: asking for the lines ahead early hides most of the wait for them.
+        __builtin_prefetch(FNext + 512, 1);
         return p;
     }
     // One more, and one less, reference to a place of a block.
