@@ -27,8 +27,8 @@ TRun RunConvert(const fs::path &dir, const std::string &args, const std::string 
     const std::string cmd = "cd '" + dir.string() + "' && '" MERKWERK_CONVERT "' " + args + " <" + stdinFile +
                             " >stdout.txt 2>stderr.txt";
     const int raw = std::system(cmd.c_str());
-    TRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(dir / "stdout.txt"),
-           readBytes(dir / "stderr.txt")};
+    TRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(dir / "stdout.txt"),
+           ReadBytes(dir / "stderr.txt")};
     fs::remove(dir / "stdout.txt");
     fs::remove(dir / "stderr.txt");
     return r;
@@ -92,8 +92,8 @@ std::string GeneratedLessonFile(int lessons, unsigned seed)
 class ConvertTest : public ::testing::Test {
 protected:
     fs::path Path(const std::string &name) const { return dir.path() / name; }
-    void Write(const std::string &name, const std::string &bytes) const { writeBytes(Path(name), bytes); }
-    std::string Read(const std::string &name) const { return readBytes(Path(name)); }
+    void Write(const std::string &name, const std::string &bytes) const { WriteBytes(Path(name), bytes); }
+    std::string Read(const std::string &name) const { return ReadBytes(Path(name)); }
 
     TempDir dir;
 };
@@ -103,7 +103,7 @@ TEST_F(ConvertTest, LessonFilesComeBackByteForByteThroughKvtmlAndCsv)
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto &e : fs::directory_iterator(MERKWERK_EXAMPLES_DIR)) {
         if (e.path().extension() == ".lek")
-            files.emplace_back(e.path().filename().string(), readBytes(e.path()));
+            files.emplace_back(e.path().filename().string(), ReadBytes(e.path()));
     }
     ASSERT_FALSE(files.empty());
     files.emplace_back("generated.lek", GeneratedLessonFile(1000, 1));

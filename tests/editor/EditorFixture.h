@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         fs::create_directories(exeDir);
-        writeBytes(ini, "[merkwerk]\r\ndateityp=0\r\n");
+        WriteBytes(ini, "[merkwerk]\r\ndateityp=0\r\n");
         SetExeDirForTests(exeDir);
         for (int i = 0; i <= ParamCount(); ++i)
             originalArgs.push_back(ParamStr(i));
@@ -80,7 +80,7 @@ protected:
 
     fs::path write(const std::string &name, const std::string &bytes)
     {
-        writeBytes(dir.path() / name, bytes);
+        WriteBytes(dir.path() / name, bytes);
         return dir.path() / name;
     }
     // Opens a lesson file through "&Vorhandene Lektionsdatei öffnen...".

@@ -41,7 +41,7 @@ TEST_F(EditorTest, CaptionMarkerThroughChangeSaveAsAndChange)
     dialogs.ChooseFile(path);
     item(fEditor, "Lektionsdateispeichernunter1")->trigger();
     EXPECT_EQ(caption(fEditor), path.string());
-    EXPECT_EQ(readBytes(path), "VerbenX\r\n");
+    EXPECT_EQ(ReadBytes(path), "VerbenX\r\n");
     ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
     EXPECT_TRUE(dialogs.fileDialogs[0].save);
     EXPECT_EQ(dialogs.fileDialogs[0].nameFilters.size(), 2);
@@ -52,7 +52,7 @@ TEST_F(EditorTest, CaptionMarkerThroughChangeSaveAsAndChange)
     EXPECT_EQ(caption(fEditor), path.string() + " *");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
     EXPECT_EQ(caption(fEditor), path.string());
-    EXPECT_EQ(readBytes(path), "VerbenX\r\ngehen^to go^\r\n");
+    EXPECT_EQ(ReadBytes(path), "VerbenX\r\ngehen^to go^\r\n");
     // The save dialog offers the name chosen last.
     dialogs.ChooseFile(std::nullopt);
     item(fEditor, "Lektionsdateispeichernunter1")->trigger();
@@ -74,14 +74,14 @@ TEST_F(EditorTest, NewAndOpenSaveANamedUnsavedDocumentWithoutQuestion)
     // Open, cancelled: saved by its first step, the document stays.
     dialogs.ChooseFile(std::nullopt);
     item(fEditor, "VorhandeneLektionsdateiffnen1")->trigger();
-    EXPECT_EQ(readBytes(path), "Eins\r\neins^one^\r\n");
+    EXPECT_EQ(ReadBytes(path), "Eins\r\neins^one^\r\n");
     EXPECT_EQ(caption(fEditor), path.string());
     EXPECT_EQ(fEditor->Lessons()->GetItems().size(), 1u);
 
     editLesson(0);
     QTest::keyClicks(edit("edtLektionsname"), "!");
     item(fEditor, "NeueLektionsdateierstelle1")->trigger();
-    EXPECT_EQ(readBytes(path), "Eins!\r\neins^one^\r\n");
+    EXPECT_EQ(ReadBytes(path), "Eins!\r\neins^one^\r\n");
     EXPECT_EQ(caption(fEditor), "Editor");
     EXPECT_TRUE(fEditor->IsSaved());
     EXPECT_TRUE(fEditor->GetFileName().empty());
@@ -119,7 +119,7 @@ TEST_F(EditorTest, JaWithAFailingSaveKeepsTheEditorOpen)
 {
     fs::create_directories(dir.path() / "gone");
     const fs::path path = dir.path() / "gone" / "a.lek";
-    writeBytes(path, "A\r\n");
+    WriteBytes(path, "A\r\n");
     open(path);
     click(fChoose, "btnNew");
     QTest::keyClicks(child<TEdit>(fEditName, "edtNewName"), "B");
@@ -182,7 +182,7 @@ TEST_F(EditorTest, FailedOpenChangesNothing)
     EXPECT_TRUE(dialogs.boxes.back().text.contains("kann nicht ge"))
         << dialogs.boxes.back().text.toStdString();
     EXPECT_EQ(fEditor->GetFileName(), good);
-    EXPECT_EQ(readBytes(good), "Eins\r\neins^one^\r\n\r\nZwei23\r\nzwei^two^\r\n");
+    EXPECT_EQ(ReadBytes(good), "Eins\r\neins^one^\r\n\r\nZwei23\r\nzwei^two^\r\n");
 }
 
 // Cancelling the Save As dialog that New or Open start keeps the unsaved document.
@@ -209,8 +209,8 @@ TEST_F(EditorTest, SaveAsAsksBeforeReplacingAFile)
     dialogs.Answer("&Nein"); // back to the dialog
     dialogs.ChooseFile(free);
     item(fEditor, "Lektionsdateispeichernunter1")->trigger();
-    EXPECT_EQ(readBytes(other), "Andere\r\n");
-    EXPECT_EQ(readBytes(free), "Neu\r\n");
+    EXPECT_EQ(ReadBytes(other), "Andere\r\n");
+    EXPECT_EQ(ReadBytes(free), "Neu\r\n");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text.toStdString(),
               "andere.lek ist bereits vorhanden.\nMöchten Sie sie ersetzen?");
@@ -218,7 +218,7 @@ TEST_F(EditorTest, SaveAsAsksBeforeReplacingAFile)
     dialogs.ChooseFile(other);
     dialogs.Answer("&Ja");
     item(fEditor, "Lektionsdateispeichernunter1")->trigger();
-    EXPECT_EQ(readBytes(other), "Neu\r\n");
+    EXPECT_EQ(ReadBytes(other), "Neu\r\n");
     EXPECT_EQ(fEditor->GetFileName(), other);
 }
 
@@ -230,7 +230,7 @@ TEST_F(EditorTest, CommandLineFileReadAheadIsWhatTheEditorShows)
     TReadAhead::Start(path);
     TReadAhead::Wait();
     // Other bytes under the same stamp: the editor shows the lessons read ahead.
-    std::string bytes = readBytes(path);
+    std::string bytes = ReadBytes(path);
     for (char &c : bytes) {
         if (c >= 'a' && c <= 'z')
             c = 'x';
@@ -268,7 +268,7 @@ TEST_F(EditorTest, CommandLineFileLoadsOnEveryShowButNeverOverUnsavedEdits)
     // Saved: the next show loads the file again and ends the selection.
     click(fEditor, "btnAdd");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    writeBytes(path, "Anders\r\n");
+    WriteBytes(path, "Anders\r\n");
     fEditor->close();
     fMainForm->btnEdit->click();
     EXPECT_EQ(fEditor->Lessons()->GetLessonNames(), std::vector<std::string>{"Anders"});
@@ -309,15 +309,15 @@ TEST_F(EditorTest, TrailingBlanksSettingIsWrittenAndMirroredInTheMainWindow)
     EXPECT_TRUE(mainItem->isChecked());
     editorItem->trigger();
     EXPECT_FALSE(mainItem->isChecked());
-    EXPECT_NE(readBytes(ini).find("[edit]\r\nleerzeichen=0\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(ini).find("[edit]\r\nleerzeichen=0\r\n"), std::string::npos);
     mainItem->trigger();
     EXPECT_TRUE(editorItem->isChecked());
     EXPECT_TRUE(mainItem->isChecked());
-    EXPECT_NE(readBytes(ini).find("[edit]\r\nleerzeichen=1\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(ini).find("[edit]\r\nleerzeichen=1\r\n"), std::string::npos);
 
     // Read at creation.
     DestroyForms();
-    writeBytes(ini, "[merkwerk]\r\ndateityp=0\r\n[edit]\r\nleerzeichen=0\r\n");
+    WriteBytes(ini, "[merkwerk]\r\ndateityp=0\r\n[edit]\r\nleerzeichen=0\r\n");
     CreateForms();
     EXPECT_FALSE(item(fEditor, "mnuLeerzeichen")->isChecked());
     EXPECT_FALSE(fMainForm->Leerzeichen1->isChecked());
@@ -366,7 +366,7 @@ TEST_F(EditorTest, FailedSaveAsLeavesNameCaptionAndMarker)
     EXPECT_FALSE(fEditor->IsSaved());
 
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    EXPECT_EQ(readBytes(path), "Eins1\r\neins^one^\r\n\r\nZwei\r\nzwei^two^\r\n");
+    EXPECT_EQ(ReadBytes(path), "Eins1\r\neins^one^\r\n\r\nZwei\r\nzwei^two^\r\n");
     EXPECT_EQ(caption(fEditor), path.string());
 
     QTest::keyClicks(edit("edtLektionsname"), "2");
@@ -374,7 +374,7 @@ TEST_F(EditorTest, FailedSaveAsLeavesNameCaptionAndMarker)
     dialogs.Answer("OK");
     item(fEditor, "Lektionsdateispeichernunter1")->trigger();
     item(fEditor, "NeueLektionsdateierstelle1")->trigger(); // saves without asking
-    EXPECT_EQ(readBytes(path), "Eins12\r\neins^one^\r\n\r\nZwei\r\nzwei^two^\r\n");
+    EXPECT_EQ(ReadBytes(path), "Eins12\r\neins^one^\r\n\r\nZwei\r\nzwei^two^\r\n");
     EXPECT_FALSE(fs::exists(elsewhere));
 }
 
@@ -395,6 +395,6 @@ TEST_F(EditorTest, CaptionIsThePathWithAMarkerExactlyWhileUnsaved)
         EXPECT_EQ(fEditor->windowHandle()->title().toStdString(), path.string() + " *");
         item(fEditor, "Lektionsdateispeichern1")->trigger();
         EXPECT_EQ(caption(fEditor), path.string());
-        EXPECT_EQ(readBytes(path), "Lx\r\n");
+        EXPECT_EQ(ReadBytes(path), "Lx\r\n");
     }
 }

@@ -60,7 +60,7 @@ TEST_F(EntryEditingTest, AddChangeDeleteWithCountAndSelection)
     EXPECT_EQ(edit("edtVokabel")->Text(), "a");
     click(fEditor, "btnAdd");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    EXPECT_EQ(readBytes(path), "L\r\nB^zwei^two^r\r\nc^3^\r\n^\r\na^1^\r\n");
+    EXPECT_EQ(ReadBytes(path), "L\r\nB^zwei^two^r\r\nc^3^\r\n^\r\na^1^\r\n");
 
     // Without a selection change and delete do nothing and mark nothing.
     edit("edtVokabel")->SetText("x");
@@ -106,7 +106,7 @@ TEST_F(EntryEditingTest, TrailingBlanksWithAndWithoutTheSetting)
     typeEntry("x  ", "y  ", "z  ");
     click(fEditor, "btnAdd");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    EXPECT_EQ(readBytes(path), "L\r\na^1^\r\nb^2^\r\nc^3^\r\ngehen^to go^ walk^r\r\nx  ^y  ^z  \r\n");
+    EXPECT_EQ(ReadBytes(path), "L\r\na^1^\r\nb^2^\r\nc^3^\r\ngehen^to go^ walk^r\r\nx  ^y  ^z  \r\n");
 
     // Change trims even when nothing is selected.
     item(fEditor, "mnuLeerzeichen")->trigger(); // on
@@ -209,7 +209,7 @@ TEST_F(EntryEditingTest, AddAndChangeTakeCaretsAndLineBreaksOutOfTheInputs)
     edit("edtVokabel")->setText(QStringLiteral("a\r\nb"));
     click(fEditor, "btnChange");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    EXPECT_EQ(readBytes(path), "L\r\nab^1^\r\nwo^m1^m2^rem\r\n");
+    EXPECT_EQ(ReadBytes(path), "L\r\nab^1^\r\nwo^m1^m2^rem\r\n");
 }
 
 // Emptying the name input leaves the lesson its name; a pasted line break is dropped.
@@ -227,7 +227,7 @@ TEST_F(EntryEditingTest, LessonNameIsNeverEmptyAndHoldsNoLineBreak)
     name->setText(QStringLiteral("Neu\nName"));
     item(fEditor, "Lektionsdateispeichern1")->trigger();
     EXPECT_EQ(lessonNames(path), std::vector<std::string>{"NeuName"});
-    EXPECT_EQ(readBytes(path), "NeuName\r\na^1^\r\nb^2^\r\nc^3^\r\n");
+    EXPECT_EQ(ReadBytes(path), "NeuName\r\na^1^\r\nb^2^\r\nc^3^\r\n");
 }
 
 TEST_F(EntryEditingTest, NothingActsWithoutASelectedLessonButClear)
@@ -264,7 +264,7 @@ TEST_F(EntryEditingTest, NoBreakSpacesStayThroughChangeTrimAndCaret)
     EXPECT_EQ(memo()->Shown(), QString::fromUtf8("x\xC2\xA0\n"));
     click(fEditor, "btnChange");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    EXPECT_EQ(readBytes(path), "L\r\nw^a\xA0"
+    EXPECT_EQ(ReadBytes(path), "L\r\nw^a\xA0"
                                "b^\r\nv^x\xA0^\r\n");
 }
 
@@ -294,5 +294,5 @@ TEST_F(EntryEditingTest, NoInputTakesANul)
     click(fEditName, "btnClose");
     click(fChoose, "btnCancel");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    EXPECT_EQ(readBytes(path), "nul\r\na^1^\r\nb^2^\r\nc^3^\r\nnul^nulnul^nul\r\n\r\nnul\r\n");
+    EXPECT_EQ(ReadBytes(path), "nul\r\na^1^\r\nb^2^\r\nc^3^\r\nnul^nulnul^nul\r\n\r\nnul\r\n");
 }

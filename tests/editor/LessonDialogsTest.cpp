@@ -102,7 +102,7 @@ TEST_F(LessonDialogsTest, DeleteAndMoves)
     EXPECT_EQ(lessons()->Count(), 0);
     click(fChoose, "btnCancel");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    EXPECT_EQ(readBytes(path), "");
+    EXPECT_EQ(ReadBytes(path), "");
 }
 
 // Import appends without selecting and marks the document; export marks nothing. A lesson
@@ -120,7 +120,7 @@ TEST_F(LessonDialogsTest, ImportAndExport)
 
     click(fChoose, "btnCancel");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    EXPECT_EQ(readBytes(path), "A\r\na^1^\r\n\r\nB\r\nb^2^\r\n\r\nC\r\nc^3^\r\n\r\nFarben\r\nrot^red^\r\n");
+    EXPECT_EQ(ReadBytes(path), "A\r\na^1^\r\n\r\nB\r\nb^2^\r\n\r\nC\r\nc^3^\r\n\r\nFarben\r\nrot^red^\r\n");
     EXPECT_EQ(lessonNames(path), (std::vector<std::string>{"A", "B", "C", "Farben"}));
 
     item(fEditor, "Auswhlen1")->trigger();
@@ -129,7 +129,7 @@ TEST_F(LessonDialogsTest, ImportAndExport)
     lessons()->SetItemIndex(1);
     dialogs.ChooseFile(out);
     click(fChoose, "btnSave");
-    EXPECT_EQ(readBytes(out), "B\r\nb^2^\r\n");
+    EXPECT_EQ(ReadBytes(out), "B\r\nb^2^\r\n");
     EXPECT_TRUE(fEditor->IsSaved());
     EXPECT_EQ(fEditor->GetFileName(), path);
     // The editor's dialogs remember the names chosen last.
@@ -145,11 +145,11 @@ TEST_F(LessonDialogsTest, ImportAndExport)
     dialogs.Answer("&Nein");
     dialogs.ChooseFile(std::nullopt);
     click(fChoose, "btnSave");
-    EXPECT_EQ(readBytes(out), "B\r\nb^2^\r\n");
+    EXPECT_EQ(ReadBytes(out), "B\r\nb^2^\r\n");
     dialogs.ChooseFile(out);
     dialogs.Answer("&Ja");
     click(fChoose, "btnSave");
-    EXPECT_EQ(readBytes(out), "C\r\nc^3^\r\n");
+    EXPECT_EQ(ReadBytes(out), "C\r\nc^3^\r\n");
 
     // A file that cannot be read adds nothing.
     dialogs.ChooseFile(dir.path() / "fehlt.txt");
@@ -242,7 +242,7 @@ TEST_F(LessonDialogsTest, SelectionFollowsItsLesson)
     click(fEditor, "btnAdd");
     QTest::keyClicks(edit("edtLektionsname"), "!");
     item(fEditor, "Lektionsdateispeichern1")->trigger();
-    EXPECT_EQ(readBytes(path), "B!\r\nb^2^\r\nneu^\r\n\r\nC\r\nc^3^\r\n");
+    EXPECT_EQ(ReadBytes(path), "B!\r\nb^2^\r\nneu^\r\n\r\nC\r\nc^3^\r\n");
 
     // Deleting the shown lesson ends the selection.
     item(fEditor, "Auswhlen1")->trigger();

@@ -87,7 +87,7 @@ TEST_F(IniFileTest, ReadIntegerConversionRules)
     };
     TIniFile ini(path);
     for (const auto &c : cases) {
-        writeBytes(path, std::string("[trainer]\r\nrichtung=") + c.text + "\r\n");
+        WriteBytes(path, std::string("[trainer]\r\nrichtung=") + c.text + "\r\n");
         EXPECT_EQ(ini.ReadInteger("trainer", "richtung", 2), c.expected) << c.text;
     }
 }
@@ -106,14 +106,14 @@ TEST_F(IniFileTest, ReadBoolTakesAnyNonZeroAsYes)
     };
     TIniFile ini(path);
     for (const auto &c : cases) {
-        writeBytes(path, std::string("[trainer]\r\n") + c.line + "\r\n");
+        WriteBytes(path, std::string("[trainer]\r\n") + c.line + "\r\n");
         EXPECT_EQ(ini.ReadBool("trainer", "fehler", c.def), c.expected) << c.line << " default " << c.def;
     }
 }
 
 TEST_F(IniFileTest, ReadingFollowsTheProfileFunctions)
 {
-    writeBytes(path, "; a comment=9\r\n"
+    WriteBytes(path, "; a comment=9\r\n"
                      "[Trainer]\r\n"
                      "  Richtung  =  5  \r\n"
                      "richtung=6\r\n"
@@ -144,7 +144,7 @@ TEST_F(IniFileTest, ReadingFollowsTheProfileFunctions)
 TEST_F(IniFileTest, LongValueArrivesCutTo1023Bytes)
 {
     const std::string value(2000, 'a');
-    writeBytes(path, "[s]\r\nk=" + value + "\r\n");
+    WriteBytes(path, "[s]\r\nk=" + value + "\r\n");
     EXPECT_EQ(TIniFile(path).ReadString("s", "k", ""), value.substr(0, 1023));
 }
 
@@ -164,20 +164,20 @@ TEST_F(IniFileTest, WritesProduceTheProgramsForms)
     ini.WriteInteger("trainer", "reihenfolge", 0);
     ini.WriteBool("trainer", "fehler", true);
     ini.WriteBool("trainer", "bemerkung", true);
-    EXPECT_EQ(readBytes(path), "[trainer]\r\nrichtung=2\r\nreihenfolge=0\r\nfehler=1\r\nbemerkung=1\r\n");
+    EXPECT_EQ(ReadBytes(path), "[trainer]\r\nrichtung=2\r\nreihenfolge=0\r\nfehler=1\r\nbemerkung=1\r\n");
 
     ini.WriteBool("merkwerk", "dateityp", false);
     ini.WriteInteger("trainer", "richtung", -5);
     ini.WriteInteger("trainer", "reihenfolge", INT32_MIN);
     ini.WriteInteger("trainer", "neu", INT32_MAX);
-    EXPECT_EQ(readBytes(path), "[trainer]\r\nrichtung=-5\r\nreihenfolge=-2147483648\r\nfehler=1\r\n"
+    EXPECT_EQ(ReadBytes(path), "[trainer]\r\nrichtung=-5\r\nreihenfolge=-2147483648\r\nfehler=1\r\n"
                                "bemerkung=1\r\nneu=2147483647\r\n[merkwerk]\r\ndateityp=0\r\n");
     EXPECT_EQ(ini.ReadInteger("trainer", "reihenfolge", 0), INT32_MIN);
 }
 
 TEST_F(IniFileTest, WritesKeepEverythingElseOfAHandMadeFile)
 {
-    writeBytes(path, "; mine\n"
+    WriteBytes(path, "; mine\n"
                      "[Trainer]\n"
                      "  Richtung = 1\n"
                      "\n"
@@ -188,7 +188,7 @@ TEST_F(IniFileTest, WritesKeepEverythingElseOfAHandMadeFile)
     ini.WriteInteger("trainer", "reihenfolge", 1); // after the last key, before the blank line
     ini.WriteBool("edit", "x", true);              // the open last line is ended first
     ini.WriteBool("merkwerk", "dateityp", true);
-    EXPECT_EQ(readBytes(path), "; mine\n"
+    EXPECT_EQ(ReadBytes(path), "; mine\n"
                                "[Trainer]\n"
                                "Richtung=0\n"
                                "reihenfolge=1\r\n"
@@ -217,10 +217,10 @@ TEST_F(IniFileTest, OpenLastLineIsEndedBeforeAppending)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before + std::string(" + ") + c.section);
-        writeBytes(path, c.before);
+        WriteBytes(path, c.before);
         TIniFile ini(path);
         ini.WriteBool(c.section, "bemerkung", true);
-        EXPECT_EQ(readBytes(path), c.after);
+        EXPECT_EQ(ReadBytes(path), c.after);
         EXPECT_FALSE(ini.ReadBool("trainer", "fehler", true));
         EXPECT_TRUE(ini.ReadBool(c.section, "bemerkung", false));
         EXPECT_EQ(ini.ReadString(c.section, "bemerkung", ""), "1");
@@ -252,7 +252,7 @@ TEST_F(IniFileTest, EveryFailedWriteKeepsTheOldFile)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(path, before);
+        WriteBytes(path, before);
         c.prepare();
         try {
             TIniFile(path).WriteInteger("trainer", "reihenfolge", 0);
@@ -263,7 +263,7 @@ TEST_F(IniFileTest, EveryFailedWriteKeepsTheOldFile)
         SetTextFileWriteLimitForTest(std::nullopt);
         SetTempFileErrorForTest(std::nullopt);
         SetReserveErrorForTest(std::nullopt);
-        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(ReadBytes(path), before);
         EXPECT_EQ(folderEntries(), std::vector<fs::path>{"vokabel.ini"});
     }
 
@@ -280,7 +280,7 @@ TEST_F(IniFileTest, EveryFailedWriteKeepsTheOldFile)
     fs::remove(path);
 
     // Writable but not readable: replacing it would lose what we cannot see.
-    writeBytes(path, before);
+    WriteBytes(path, before);
     fs::permissions(path, fs::perms::owner_write);
     fs::permissions(dir.path(), fs::perms::all);
     ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
@@ -293,19 +293,19 @@ TEST_F(IniFileTest, EveryFailedWriteKeepsTheOldFile)
         return "no error";
     });
     fs::permissions(path, fs::perms::owner_read);
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(folderEntries(), std::vector<fs::path>{"vokabel.ini"});
 }
 
 TEST_F(IniFileTest, WriteFollowsALinkAndKeepsPermissions)
 {
     const fs::path real = dir.path() / "real.ini";
-    writeBytes(real, "[s]\r\nk=1\r\n");
+    WriteBytes(real, "[s]\r\nk=1\r\n");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(real, path);
     TIniFile(path).WriteInteger("s", "k", 2);
     EXPECT_TRUE(fs::is_symlink(path));
-    EXPECT_EQ(readBytes(real), "[s]\r\nk=2\r\n");
+    EXPECT_EQ(ReadBytes(real), "[s]\r\nk=2\r\n");
     EXPECT_EQ(fs::status(real).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -313,7 +313,7 @@ TEST_F(IniFileTest, WriteFollowsALinkAndKeepsPermissions)
 TEST_F(IniFileTest, RefusedWriteRaisesWithTheFullPathAndChangesNothing)
 {
     const std::string before = "[trainer]\r\nrichtung=1\r\n";
-    writeBytes(path, before);
+    WriteBytes(path, before);
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadInteger("trainer", "richtung", 2), 1);
@@ -325,7 +325,7 @@ TEST_F(IniFileTest, RefusedWriteRaisesWithTheFullPathAndChangesNothing)
             EXPECT_EQ(std::string(e.what()), "nach " + path.string() + " kann nicht geschrieben werden");
         }
     }
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(folderEntries(), std::vector<fs::path>{"vokabel.ini"}); // no temporary file left
 
     const fs::path gone = dir.path() / "missing" / "vokabel.ini";
@@ -358,7 +358,7 @@ TEST_F(IniFileTest, UnwritableFolderTakesChangesOnlyInAnExistingFile)
         fs::remove(path);
         struct stat before {};
         if (c.exists) {
-            writeBytes(path, "[s]\r\nk=1\r\n");
+            WriteBytes(path, "[s]\r\nk=1\r\n");
             fs::permissions(path, static_cast<fs::perms>(0666));
             ::stat(path.c_str(), &before);
         }
@@ -374,7 +374,7 @@ TEST_F(IniFileTest, UnwritableFolderTakesChangesOnlyInAnExistingFile)
         const std::string problem = c.user != 0 ? AsUser(c.user, c.user, {}, write) : write();
         if (c.exists) {
             EXPECT_EQ(problem, "");
-            EXPECT_EQ(readBytes(path), "[s]\r\nk=2\r\n");
+            EXPECT_EQ(ReadBytes(path), "[s]\r\nk=2\r\n");
             struct stat after {};
             ::stat(path.c_str(), &after);
             EXPECT_EQ(after.st_ino, before.st_ino); // in place

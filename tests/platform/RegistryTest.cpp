@@ -40,7 +40,7 @@ TEST_F(RegistryTest, KeysAndValuesPersistAsRegedit4)
         EXPECT_TRUE(reg.SetStringValue(*key, "Name", "v"));
         reg.CloseKey(*key);
     }
-    EXPECT_EQ(readBytes(store), "REGEDIT4\r\n\r\n"
+    EXPECT_EQ(ReadBytes(store), "REGEDIT4\r\n\r\n"
                                 "[HKEY_CLASSES_ROOT\\k]\r\n\r\n"
                                 "[HKEY_CLASSES_ROOT\\k\\[sub]]\r\n"
                                 "@=\"\\\"C:\\\\x\\\" \xE4\"\r\n"
@@ -88,7 +88,7 @@ TEST_F(RegistryTest, SubkeysMatchWithoutCaseAndEnumerateByName)
 TEST_F(RegistryTest, RewriteKeepsWhatItDoesNotUse)
 {
     fs::create_directories(store.parent_path());
-    writeBytes(store, "REGEDIT4\n\n"
+    WriteBytes(store, "REGEDIT4\n\n"
                       "; comments are dropped\n"
                       "[HKEY_CURRENT_USER\\Software\\X]\n"
                       "\"n\"=dword:00000001\n\n"
@@ -103,7 +103,7 @@ TEST_F(RegistryTest, RewriteKeepsWhatItDoesNotUse)
         EXPECT_EQ(reg.ReadStringValue(*key, "bin"), std::nullopt); // not text
         EXPECT_TRUE(reg.SetStringValue(*key, "", "new"));
     }
-    EXPECT_EQ(readBytes(store), "REGEDIT4\r\n\r\n"
+    EXPECT_EQ(ReadBytes(store), "REGEDIT4\r\n\r\n"
                                 "[HKEY_CLASSES_ROOT\\k]\r\n"
                                 "\"bin\"=hex:01,02,03\r\n"
                                 "@=\"new\"\r\n\r\n"
@@ -132,7 +132,7 @@ TEST_F(RegistryTest, ReadOnlyStoreGrantsReadingOnly)
         TRegistry reg;
         ASSERT_TRUE(reg.CreateKey(HKEY_CLASSES_ROOT, "k"));
     }
-    const std::string before = readBytes(store);
+    const std::string before = ReadBytes(store);
     fs::permissions(store, fs::perms::owner_read);
     TRegistry reg;
     const auto readKey = reg.OpenKey(HKEY_CLASSES_ROOT, "k", RegAccess::Read);
@@ -142,7 +142,7 @@ TEST_F(RegistryTest, ReadOnlyStoreGrantsReadingOnly)
     EXPECT_FALSE(reg.CreateKey(HKEY_CLASSES_ROOT, "k"));
     EXPECT_FALSE(reg.CreateKey(HKEY_CLASSES_ROOT, "other"));
     EXPECT_FALSE(reg.DeleteKey(HKEY_CLASSES_ROOT, "k"));
-    EXPECT_EQ(readBytes(store), before);
+    EXPECT_EQ(ReadBytes(store), before);
 }
 
 // Text with line breaks (an executable's path may hold one) is kept as the bytes of a REG_SZ
@@ -158,9 +158,9 @@ TEST_F(RegistryTest, TextWithLineBreaksIsKeptAsHexText)
         EXPECT_FALSE(reg.SetStringValue(*key, "nul", std::string("a\0b", 3)));
         EXPECT_FALSE(reg.SetStringValue(*key, "line\nname", "v"));
     }
-    EXPECT_EQ(readBytes(store), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\k]\r\n@=hex(1):61,0a,62,00\r\n"
+    EXPECT_EQ(ReadBytes(store), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\k]\r\n@=hex(1):61,0a,62,00\r\n"
                                 "\"cr\"=hex(1):78,0d,0a,e4,00\r\n\r\n");
-    writeBytes(store, readBytes(store) +
+    WriteBytes(store, ReadBytes(store) +
                           "[HKEY_CLASSES_ROOT\\bad]\r\n\"a\"=hex(1):61\r\n\"b\"=hex(1):61,00,62,00\r\n"
                           "\"c\"=hex(1):6\r\n\"d\"=hex(1):00\r\n");
     TRegistry reg;
@@ -186,7 +186,7 @@ TEST_F(RegistryTest, NestingBeyond512LevelsIsRefused)
         return path;
     };
     fs::create_directories(store.parent_path());
-    writeBytes(store, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\" + nested(30000) + "]\r\n@=\"tief\"\r\n\r\n" +
+    WriteBytes(store, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\" + nested(30000) + "]\r\n@=\"tief\"\r\n\r\n" +
                           "[HKEY_CLASSES_ROOT\\" + nested(513) + "]\r\n@=\"513\"\r\n\r\n" +
                           "[HKEY_CLASSES_ROOT\\" + nested(512) + "]\r\n@=\"512\"\r\n\r\n");
     TRegistry reg;
@@ -198,7 +198,7 @@ TEST_F(RegistryTest, NestingBeyond512LevelsIsRefused)
     EXPECT_FALSE(reg.CreateKey(*deepest, "b"));
     const auto top = reg.CreateKey(HKEY_CLASSES_ROOT, "z");
     ASSERT_TRUE(top);
-    const std::string text = readBytes(store);
+    const std::string text = ReadBytes(store);
     EXPECT_EQ(text, reg.StoreText());
     EXPECT_EQ(text.find("tief"), std::string::npos);
     EXPECT_EQ(text.find("513"), std::string::npos);
@@ -210,7 +210,7 @@ TEST_F(RegistryTest, NestingBeyond512LevelsIsRefused)
 TEST_F(RegistryTest, UnorderedStoreLoadsSortedAndMerged)
 {
     fs::create_directories(store.parent_path());
-    writeBytes(store,
+    WriteBytes(store,
                "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\c]\r\n@=\"1\"\r\n\r\n[HKEY_CLASSES_ROOT\\B\\x]\r\n\r\n"
                "[HKEY_CLASSES_ROOT\\a]\r\n\r\n[HKEY_CLASSES_ROOT\\C]\r\n@=\"2\"\r\n\"N\"=\"n\"\r\n\r\n"
                "[HKEY_CLASSES_ROOT\\b]\r\n\"n\"=\"m\"\r\n\r\n");
@@ -230,7 +230,7 @@ TEST_F(RegistryTest, UnorderedStoreLoadsSortedAndMerged)
     for (int i = 0; i < 40; ++i)
         many += "\"n" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\r\n";
     many += "\"N3\"=\"drei\"\r\n\"N39\"=\"neununddreissig\"\r\n";
-    writeBytes(store, many);
+    WriteBytes(store, many);
     TRegistry again;
     const auto v = again.OpenKey(HKEY_CLASSES_ROOT, "v", RegAccess::Read);
     ASSERT_TRUE(v);
@@ -255,7 +255,7 @@ TEST_F(RegistryTest, BrokenContinuationIsDroppedAndNeverSwallowsAKey)
         SCOPED_TRACE(tail);
         fs::remove_all(store.parent_path());
         fs::create_directories(store.parent_path());
-        writeBytes(store, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\a]\r\n\"ok\"=hex:02,\\\r\n  03\r\n" + tail);
+        WriteBytes(store, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\a]\r\n\"ok\"=hex:02,\\\r\n  03\r\n" + tail);
         {
             TRegistry reg;
             const auto key = reg.CreateKey(HKEY_CLASSES_ROOT, "lek_file");
@@ -265,7 +265,7 @@ TEST_F(RegistryTest, BrokenContinuationIsDroppedAndNeverSwallowsAKey)
         const auto key = reg.OpenKey(HKEY_CLASSES_ROOT, "lek_file", RegAccess::Read);
         ASSERT_TRUE(key);
         EXPECT_EQ(reg.ReadStringValue(*key, ""), "Lektionsdatei");
-        const std::string text = readBytes(store);
+        const std::string text = ReadBytes(store);
         EXPECT_EQ(text, reg.StoreText());
         EXPECT_NE(text.find("\"ok\"=hex:02,03\r\n"), std::string::npos);
         EXPECT_EQ(text.find("\"v\""), std::string::npos);
@@ -285,7 +285,7 @@ TEST_F(RegistryTest, UnreadableStoreIsNeverReplaced)
     }
     fs::remove(store);
     const std::string before = "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n";
-    writeBytes(store, before);
+    WriteBytes(store, before);
     fs::permissions(store, fs::perms::owner_write);
     fs::permissions(dir.path(), fs::perms::all);
     fs::permissions(store.parent_path(), fs::perms::all);
@@ -297,7 +297,7 @@ TEST_F(RegistryTest, UnreadableStoreIsNeverReplaced)
         return "";
     });
     fs::permissions(store, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(readBytes(store), before);
+    EXPECT_EQ(ReadBytes(store), before);
 }
 
 } // namespace

@@ -130,16 +130,16 @@ class World : private MemoryTmp, public ProgramWorld {
 public:
     explicit World(bool withArgument)
     {
-        writeBytes(dir.path() / "lessons.lek", kLessons);
-        writeBytes(dir.path() / "single.lek", kSingle);
-        writeBytes(dir.path() / "broken.lek", kBroken);
-        writeBytes(dir.path() / "readonly.lek", kLessons);
+        WriteBytes(dir.path() / "lessons.lek", kLessons);
+        WriteBytes(dir.path() / "single.lek", kSingle);
+        WriteBytes(dir.path() / "broken.lek", kBroken);
+        WriteBytes(dir.path() / "readonly.lek", kLessons);
         fs::permissions(dir.path() / "readonly.lek", fs::perms::owner_read | fs::perms::group_read);
         fs::create_directories(dir.path() / "folder.lek");
         // Names a caption must show as they are: Qt's marker placeholder, a trailing "*".
         fs::create_directories(dir.path() / "kurs[*]");
-        writeBytes(dir.path() / "kurs[*]" / "a.lek", kSingle);
-        writeBytes(dir.path() / "stern*", kLessons);
+        WriteBytes(dir.path() / "kurs[*]" / "a.lek", kSingle);
+        WriteBytes(dir.path() / "stern*", kLessons);
         const std::string exe = (exeDir / "Merkwerk").string();
         const std::string arg = (dir.path() / "lessons.lek").string();
         std::vector<const char *> args{exe.c_str()};
@@ -212,7 +212,7 @@ protected:
             files.clear();
             for (const auto &f : world->Files())
                 if (fs::is_regular_file(f))
-                    files[f] = readBytes(f);
+                    files[f] = ReadBytes(f);
         };
         monkey.stop = [this] {
             DestroyForms();
@@ -393,7 +393,7 @@ protected:
         for (const auto &path : world->Files()) {
             if (!fs::is_regular_file(path))
                 continue;
-            std::string bytes = readBytes(path);
+            std::string bytes = ReadBytes(path);
             auto known = files.find(path);
             if (known != files.end() && known->second == bytes)
                 continue;

@@ -55,7 +55,7 @@ class Windows : public ::testing::Test {
 protected:
     void Make(const QFont &font)
     {
-        writeBytes(lessons, lessonText());
+        WriteBytes(lessons, lessonText());
         const char *none[] = {"Merkwerk"};
         CaptureArguments(1, none);
         UseApplicationFont(font);

@@ -136,7 +136,7 @@ TEST_F(MainFormTest, StartAppliesTheStoredSetting)
         reg.CloseKey(*key);
         fs::remove(ini);
         if (c.file)
-            writeBytes(ini, *c.file);
+            WriteBytes(ini, *c.file);
 
         TfMainForm form;
         EXPECT_EQ(form.Dateityp1->isChecked(), c.checked);
@@ -154,12 +154,12 @@ TEST_F(MainFormTest, ToggleTwiceRemovesThenWritesTheRegistration)
     EXPECT_FALSE(form.Dateityp1->isChecked());
     EXPECT_EQ(valueOf(".lek"), "<none>");
     EXPECT_EQ(valueOf("lek_file"), "<none>");
-    EXPECT_EQ(readBytes(ini), "[merkwerk]\r\ndateityp=0\r\n");
+    EXPECT_EQ(ReadBytes(ini), "[merkwerk]\r\ndateityp=0\r\n");
 
     form.Dateityp1->trigger();
     EXPECT_TRUE(form.Dateityp1->isChecked());
     EXPECT_EQ(valueOf("lek_file\\shell\\open\\command"), command());
-    EXPECT_EQ(readBytes(ini), "[merkwerk]\r\ndateityp=1\r\n");
+    EXPECT_EQ(ReadBytes(ini), "[merkwerk]\r\ndateityp=1\r\n");
 }
 
 TEST_F(MainFormTest, PanelPlacedByTheOuterSize)
@@ -203,7 +203,7 @@ TEST_F(MainFormTest, SettingsFileThatCannotBeWritten)
 TEST_F(MainFormTest, RegistryThatCannotBeWrittenAtStart)
 {
     fs::create_directories(dir.path() / "data");
-    writeBytes(dir.path() / "data" / "merkwerk", ""); // a file where the store's folder should be
+    WriteBytes(dir.path() / "data" / "merkwerk", ""); // a file where the store's folder should be
     dialogs.Answer("OK");
     TfMainForm form; // the start goes on
     ASSERT_EQ(dialogs.boxes.size(), 1u);

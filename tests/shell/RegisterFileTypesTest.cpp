@@ -30,7 +30,7 @@ protected:
     {
         fs::create_directories(bin);
         for (const char *tool : {"update-mime-database", "update-desktop-database"}) {
-            writeBytes(bin / tool,
+            WriteBytes(bin / tool,
                        "#!/bin/sh\necho \"" + std::string(tool) + " $1\" >> '" + log.string() + "'\n");
             fs::permissions(bin / tool, fs::perms::owner_all);
         }
@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(key && reg.SetStringValue(*key, "", "foreign"));
     }
 
-    std::string toolCalls() const { return fs::exists(log) ? readBytes(log) : ""; }
+    std::string toolCalls() const { return fs::exists(log) ? ReadBytes(log) : ""; }
 
     // Every file below the temporary folder with its bytes, inode and modification time.
     std::map<fs::path, std::tuple<std::string, ino_t, long long>> snapshot() const
@@ -64,7 +64,7 @@ protected:
         for (const auto &e : fs::recursive_directory_iterator(dir.path())) {
             struct stat st {};
             if (e.is_regular_file() && ::stat(e.path().c_str(), &st) == 0)
-                out[e.path()] = {readBytes(e.path()), st.st_ino,
+                out[e.path()] = {ReadBytes(e.path()), st.st_ino,
                                  st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
         }
         return out;
@@ -120,7 +120,7 @@ TEST_F(RegisterFileTypesTest, UnregisterRemovesBothTreesWithForeignSubkeys)
     EXPECT_EQ(valueOf(".lek"), "<none>");
     EXPECT_EQ(valueOf("lek_file"), "<none>");
     EXPECT_EQ(valueOf(".txt\\ShellNew"), "foreign");
-    EXPECT_EQ(readBytes(store), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.txt]\r\n\r\n"
+    EXPECT_EQ(ReadBytes(store), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.txt]\r\n\r\n"
                                 "[HKEY_CLASSES_ROOT\\.txt\\ShellNew]\r\n@=\"foreign\"\r\n\r\n");
 }
 
@@ -142,12 +142,12 @@ TEST_F(RegisterFileTypesTest, UnwritableStoreFailsAtTheFirstStepWritingNothing)
         {"store folder is a file",
          [](const fs::path &s) {
              fs::create_directories(s.parent_path().parent_path());
-             writeBytes(s.parent_path(), "");
+             WriteBytes(s.parent_path(), "");
          }},
         {"read-only store",
          [](const fs::path &s) {
              fs::create_directories(s.parent_path());
-             writeBytes(s, "REGEDIT4\r\n\r\n");
+             WriteBytes(s, "REGEDIT4\r\n\r\n");
              fs::permissions(s, fs::perms::owner_read);
          }},
         {"store is a folder", [](const fs::path &s) { fs::create_directories(s); }},
@@ -161,13 +161,13 @@ TEST_F(RegisterFileTypesTest, UnwritableStoreFailsAtTheFirstStepWritingNothing)
         {"write cut after 20 bytes",
          [](const fs::path &s) {
              fs::create_directories(s.parent_path());
-             writeBytes(s, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n");
+             WriteBytes(s, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n");
              SetTextFileWriteLimitForTest(20);
          }},
         {"full disk",
          [](const fs::path &s) {
              fs::create_directories(s.parent_path());
-             writeBytes(s, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n");
+             WriteBytes(s, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n");
              SetTempFileErrorForTest(ENOSPC);
          }},
     };
@@ -196,22 +196,22 @@ TEST_F(RegisterFileTypesTest, UnwritableStoreFailsAtTheFirstStepWritingNothing)
 TEST_F(RegisterFileTypesTest, DesktopFilesFollowTheBinding)
 {
     fs::create_directories(config);
-    writeBytes(mimeapps, "[Default Applications]\ntext/plain=editor.desktop;\n\n[Added Associations]\n"
+    WriteBytes(mimeapps, "[Default Applications]\ntext/plain=editor.desktop;\n\n[Added Associations]\n"
                          "text/plain=other.desktop;\n");
     const std::string exe = "/opt/a b/\"q\"/$x`\\merkwerk";
     RegisterFileType(exe);
 
-    const std::string package = readBytes(mimePackage);
+    const std::string package = ReadBytes(mimePackage);
     EXPECT_NE(package.find("<mime-type type=\"application/x-merkwerk-lektion\">"), std::string::npos);
     EXPECT_NE(package.find("<comment>Lektionsdatei</comment>"), std::string::npos);
     EXPECT_NE(package.find("<glob pattern=\"*.lek\"/>"), std::string::npos);
     EXPECT_TRUE(fs::exists(icon));
-    const std::string entry = readBytes(desktopEntry);
+    const std::string entry = ReadBytes(desktopEntry);
     EXPECT_NE(entry.find("\nExec=\"/opt/a b/\\\\\"q\\\\\"/\\\\$x\\\\`\\\\\\\\merkwerk\" %f\n"),
               std::string::npos)
         << entry;
     EXPECT_NE(entry.find("\nMimeType=application/x-merkwerk-lektion;\n"), std::string::npos);
-    EXPECT_EQ(readBytes(mimeapps), "[Default Applications]\ntext/plain=editor.desktop;\n"
+    EXPECT_EQ(ReadBytes(mimeapps), "[Default Applications]\ntext/plain=editor.desktop;\n"
                                    "application/x-merkwerk-lektion=merkwerk-lektion.desktop;\n\n"
                                    "[Added Associations]\ntext/plain=other.desktop;\n");
     const std::string refreshed = "update-mime-database " + (data / "mime").string() + "\n" +
@@ -228,7 +228,7 @@ TEST_F(RegisterFileTypesTest, DesktopFilesFollowTheBinding)
     EXPECT_FALSE(fs::exists(mimePackage));
     EXPECT_FALSE(fs::exists(desktopEntry));
     EXPECT_FALSE(fs::exists(icon));
-    EXPECT_EQ(readBytes(mimeapps), "[Default Applications]\ntext/plain=editor.desktop;\n\n"
+    EXPECT_EQ(ReadBytes(mimeapps), "[Default Applications]\ntext/plain=editor.desktop;\n\n"
                                    "[Added Associations]\ntext/plain=other.desktop;\n");
     EXPECT_EQ(toolCalls(), refreshed + refreshed);
 }
@@ -238,17 +238,17 @@ TEST_F(RegisterFileTypesTest, PercentInThePathGoesThroughALink)
     const fs::path link = data / "merkwerk" / "merkwerk";
     RegisterFileType("/opt/100%/merkwerk");
     EXPECT_EQ(fs::read_symlink(link), "/opt/100%/merkwerk");
-    EXPECT_NE(readBytes(desktopEntry).find("\nExec=" + DesktopExecArgument(link.string()) + " %f\n"),
+    EXPECT_NE(ReadBytes(desktopEntry).find("\nExec=" + DesktopExecArgument(link.string()) + " %f\n"),
               std::string::npos);
     RegisterFileType("/opt/merkwerk");
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
-    EXPECT_NE(readBytes(desktopEntry).find("\nExec=\"/opt/merkwerk\" %f\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(desktopEntry).find("\nExec=\"/opt/merkwerk\" %f\n"), std::string::npos);
 }
 
 TEST_F(RegisterFileTypesTest, MirrorCreatesMimeappsWhenMissing)
 {
     RegisterFileType("/opt/merkwerk");
-    EXPECT_EQ(readBytes(mimeapps),
+    EXPECT_EQ(ReadBytes(mimeapps),
               "[Default Applications]\napplication/x-merkwerk-lektion=merkwerk-lektion.desktop;\n");
     UnregisterFileType();
     EXPECT_FALSE(fs::exists(mimeapps)); // made by the program alone, so taken away again
@@ -262,7 +262,7 @@ TEST_F(RegisterFileTypesTest, FailedDesktopWritesKeepTheOldFiles)
     const std::string foreign = "[Default Applications]\ntext/plain=editor.desktop;\n";
     for (const int step : {0, 1, 2}) {
         SCOPED_TRACE(step);
-        writeBytes(mimeapps, foreign);
+        WriteBytes(mimeapps, foreign);
         fs::remove(desktopEntry);
         fs::remove(mimePackage);
         const auto before = snapshot();
@@ -298,7 +298,7 @@ std::map<std::string, std::string> xdgTree(const fs::path &data, const fs::path 
             else if (e.is_directory())
                 out[e.path().string()] = "<folder>";
             else
-                out[e.path().string()] = readBytes(e.path());
+                out[e.path().string()] = ReadBytes(e.path());
         }
     }
     return out;
@@ -323,15 +323,15 @@ TEST_F(RegisterFileTypesTest, OnAndOffLeavesNoLitter)
         {"other programs' files",
          [](const fs::path &d, const fs::path &c) {
              fs::create_directories(d / "applications");
-             writeBytes(d / "applications" / "editor.desktop", "[Desktop Entry]\nName=Editor\n");
+             WriteBytes(d / "applications" / "editor.desktop", "[Desktop Entry]\nName=Editor\n");
              fs::create_directories(d / "icons" / "hicolor");
              fs::create_directories(c);
-             writeBytes(c / "mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop;\n");
+             WriteBytes(c / "mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop;\n");
          }},
         {"an empty mimeapps.list section of its own",
          [](const fs::path &, const fs::path &c) {
              fs::create_directories(c);
-             writeBytes(c / "mimeapps.list", "[Default Applications]\n");
+             WriteBytes(c / "mimeapps.list", "[Default Applications]\n");
          }},
     };
     for (const auto &c : cases) {
@@ -386,7 +386,7 @@ TEST_F(RegisterFileTypesTest, PathsAnEntryCannotHoldGoThroughTheLink)
         EXPECT_EQ(valueOf("lek_file\\DefaultIcon"), exe);
         EXPECT_EQ(valueOf("lek_file\\shell\\open\\command"), "\"" + exe + "\" \"%1\"");
         EXPECT_EQ(fs::read_symlink(link), exe);
-        const std::string entry = readBytes(desktopEntry);
+        const std::string entry = ReadBytes(desktopEntry);
         EXPECT_NE(entry.find("\nExec=\"" + link.string() + "\" %f\n"), std::string::npos) << entry;
         for (const char c : entry)
             EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << entry;
@@ -394,7 +394,7 @@ TEST_F(RegisterFileTypesTest, PathsAnEntryCannotHoldGoThroughTheLink)
     RegisterFileType("/opt/gr\xC3\xBC\xC3\x9F"
                      "e/merkwerk");
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
-    EXPECT_NE(readBytes(desktopEntry)
+    EXPECT_NE(ReadBytes(desktopEntry)
                   .find("\nExec=\"/opt/gr\xC3\xBC\xC3\x9F"
                         "e/merkwerk\" %f\n"),
               std::string::npos);
@@ -404,7 +404,7 @@ TEST_F(RegisterFileTypesTest, PathsAnEntryCannotHoldGoThroughTheLink)
 TEST_F(RegisterFileTypesTest, ToolOutputIsNotOurs)
 {
     for (const char *tool : {"update-mime-database", "update-desktop-database"}) {
-        writeBytes(bin / tool, "#!/bin/sh\necho out; echo \"" + std::string(tool) + " klagt\" >&2; exit 3\n");
+        WriteBytes(bin / tool, "#!/bin/sh\necho out; echo \"" + std::string(tool) + " klagt\" >&2; exit 3\n");
         fs::permissions(bin / tool, fs::perms::owner_all);
     }
     ::testing::internal::CaptureStderr();
@@ -462,7 +462,7 @@ TEST_F(RegisterFileTypesTest, HalfMadeBindingIsReportedAndLeavesNoFolder)
         SCOPED_TRACE(c.what);
         ScopedEnv dataHere{"XDG_DATA_HOME", c.data.string()};
         fs::create_directories(config);
-        writeBytes(mimeapps, foreign);
+        WriteBytes(mimeapps, foreign);
         c.prepare();
         try {
             RegisterFileType("/opt/merkwerk");
@@ -472,7 +472,7 @@ TEST_F(RegisterFileTypesTest, HalfMadeBindingIsReportedAndLeavesNoFolder)
         }
         EXPECT_EQ(valueOf("lek_file\\shell\\open\\command"),
                   "\"/opt/merkwerk\" \"%1\""); // the keys are written
-        EXPECT_EQ(readBytes(mimeapps), foreign);
+        EXPECT_EQ(ReadBytes(mimeapps), foreign);
         std::vector<std::string> left;
         for (const auto &e : fs::recursive_directory_iterator(c.data))
             left.push_back(fs::relative(e.path(), c.data).string());
@@ -496,7 +496,7 @@ TEST_F(RegisterFileTypesTest, UnreadableMimeappsIsLeftAlone)
     fs::remove(mimeapps);
 
     const std::string before = "[Default Applications]\ntext/plain=editor.desktop;\n";
-    writeBytes(mimeapps, before);
+    WriteBytes(mimeapps, before);
     fs::permissions(mimeapps, fs::perms::owner_write);
     ASSERT_EQ(::chown(mimeapps.c_str(), 65534, 65534), 0);
     // Everything else is open to the unprivileged user that runs the program below.
@@ -511,7 +511,7 @@ TEST_F(RegisterFileTypesTest, UnreadableMimeappsIsLeftAlone)
         return "";
     });
     fs::permissions(mimeapps, fs::perms::owner_read);
-    EXPECT_EQ(readBytes(mimeapps), before);
+    EXPECT_EQ(ReadBytes(mimeapps), before);
 }
 
 TEST(DesktopExecArgument, QuotesByTheDesktopEntryRules)

@@ -19,7 +19,7 @@ public:
         fs::create_directories(exeDir);
         fs::create_directories(bin);
         for (const char *tool : {"update-mime-database", "update-desktop-database"}) {
-            writeBytes(bin / tool, "#!/bin/sh\nexit 0\n");
+            WriteBytes(bin / tool, "#!/bin/sh\nexit 0\n");
             fs::permissions(bin / tool, fs::perms::owner_all);
         }
         SetExeDirForTests(exeDir);

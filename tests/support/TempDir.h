@@ -2,6 +2,8 @@
 
 // A fresh folder below the system's temporary folder, removed again with everything in it.
 
+#include "Bytes.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,17 +46,6 @@ public:
 private:
     std::filesystem::path FPath;
 };
-
-inline std::string readBytes(const std::filesystem::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeBytes(const std::filesystem::path &p, const std::string &bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // Other bytes of the same length written over the file's own, in place, and its time of last
 // change put back: the file's stamp stays as it was, only its text differs.

@@ -1,6 +1,8 @@
 #pragma once
 
-// A scratch folder per test, and whole-file reads and writes for checking bytes on disk.
+// A scratch folder per test, and what tests of files ask of it.
+
+#include "Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +32,6 @@ protected:
     }
     std::filesystem::path dir;
 };
-
-inline std::string ReadBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // The names in a folder.
 inline std::set<std::string> FileNames(const std::filesystem::path &dir)

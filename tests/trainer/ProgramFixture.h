@@ -48,7 +48,7 @@ protected:
         for (const auto &l : lines)
             bytes += l + "\r\n";
         const auto path = dir.path() / name;
-        writeBytes(path, bytes);
+        WriteBytes(path, bytes);
         return path;
     }
 

@@ -121,7 +121,7 @@ TEST_F(SettingsDialogTest, LoadsDefaultsAndClampsStoredValues)
     for (const auto &c : cases) {
         fs::remove(ini);
         if (c.file)
-            writeBytes(ini, c.file);
+            WriteBytes(ini, c.file);
         TfSettings s;
         EXPECT_EQ(valuesOf(s), c.expected) << (c.file ? c.file : "no file");
         EXPECT_EQ(s.radioRichtung->Button(0)->isChecked(), c.expected.richtung == 0);
@@ -138,26 +138,26 @@ TEST_F(SettingsDialogTest, OkWritesTheFourKeysInOrderAndCloses)
     EXPECT_FALSE(trainer.isEnabled());
 
     s.Button2->click();
-    EXPECT_EQ(readBytes(ini), "[trainer]\r\nrichtung=2\r\nreihenfolge=0\r\nfehler=1\r\nbemerkung=1\r\n");
+    EXPECT_EQ(ReadBytes(ini), "[trainer]\r\nrichtung=2\r\nreihenfolge=0\r\nfehler=1\r\nbemerkung=1\r\n");
     EXPECT_FALSE(s.isVisible());
     EXPECT_TRUE(trainer.isEnabled());
 
     // A group without a selection is written as -1; the values stay for the next opening.
-    writeBytes(ini, "[trainer]\r\nrichtung=-3\r\n");
+    WriteBytes(ini, "[trainer]\r\nrichtung=-3\r\n");
     TfSettings t;
     t.radioReihenfolge->Button(1)->click();
     t.chkBemerkung->setChecked(false);
     t.show();
     t.Button2->click();
-    EXPECT_EQ(readBytes(ini), "[trainer]\r\nrichtung=-1\r\nreihenfolge=1\r\nfehler=1\r\nbemerkung=0\r\n");
+    EXPECT_EQ(ReadBytes(ini), "[trainer]\r\nrichtung=-1\r\nreihenfolge=1\r\nfehler=1\r\nbemerkung=0\r\n");
     t.show();
     EXPECT_EQ(valuesOf(t), (Values{-1, 1, true, false}));
 }
 
 TEST_F(SettingsDialogTest, CancelAndCloseBoxKeepValuesWithoutWriting)
 {
-    writeBytes(ini, "[trainer]\r\nrichtung=0\r\nreihenfolge=1\r\nfehler=0\r\nbemerkung=0\r\n");
-    const std::string before = readBytes(ini);
+    WriteBytes(ini, "[trainer]\r\nrichtung=0\r\nreihenfolge=1\r\nfehler=0\r\nbemerkung=0\r\n");
+    const std::string before = ReadBytes(ini);
     TfSettings s;
     s.SetTrainer(&trainer);
 
@@ -169,7 +169,7 @@ TEST_F(SettingsDialogTest, CancelAndCloseBoxKeepValuesWithoutWriting)
     EXPECT_FALSE(s.isVisible());
     EXPECT_TRUE(trainer.isEnabled());
     EXPECT_EQ(valuesOf(s), (Values{2, 0, true, true}));
-    EXPECT_EQ(readBytes(ini), before);
+    EXPECT_EQ(ReadBytes(ini), before);
 
     s.show();
     EXPECT_FALSE(trainer.isEnabled());
@@ -178,12 +178,12 @@ TEST_F(SettingsDialogTest, CancelAndCloseBoxKeepValuesWithoutWriting)
     EXPECT_FALSE(s.isVisible());
     EXPECT_TRUE(trainer.isEnabled());
     EXPECT_EQ(s.Richtung(), 1);
-    EXPECT_EQ(readBytes(ini), before);
+    EXPECT_EQ(ReadBytes(ini), before);
 }
 
 TEST_F(SettingsDialogTest, ReadOnlySettingsFileKeepsTheDialogOpen)
 {
-    writeBytes(ini, "[merkwerk]\r\ndateityp=0\r\n");
+    WriteBytes(ini, "[merkwerk]\r\ndateityp=0\r\n");
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     TfSettings s;
     s.SetTrainer(&trainer);
@@ -198,7 +198,7 @@ TEST_F(SettingsDialogTest, ReadOnlySettingsFileKeepsTheDialogOpen)
     EXPECT_EQ(dialogs.boxes[0].buttons, QStringList{"OK"});
     EXPECT_TRUE(s.isVisible());
     EXPECT_FALSE(trainer.isEnabled());
-    EXPECT_EQ(readBytes(ini), "[merkwerk]\r\ndateityp=0\r\n");
+    EXPECT_EQ(ReadBytes(ini), "[merkwerk]\r\ndateityp=0\r\n");
 
     s.Button3->click();
     EXPECT_TRUE(trainer.isEnabled());

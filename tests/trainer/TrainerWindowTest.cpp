@@ -377,9 +377,9 @@ TEST_F(TrainerTest, UnchangedCommandLineFileIsKeptBrokenOneReadAgain)
     fTrainer->close();
 
     // Written again, even with the same bytes: read again.
-    const std::string bytes = readBytes(file);
+    const std::string bytes = ReadBytes(file);
     fs::remove(file);
-    writeBytes(file, bytes);
+    WriteBytes(file, bytes);
     showTrainer();
     EXPECT_NE(fTrainer->FLessons->GetItems().at(0).get(), first);
     find<QPushButton>(fChoose2, "btnCancel")->click();
@@ -404,7 +404,7 @@ TEST_F(TrainerTest, CommandLineFileReadAheadIsWhatTheTrainerShows)
     // Read ahead, then other names under the same stamp: the trainer takes what was read.
     TReadAhead::Start(file);
     TReadAhead::Wait();
-    std::string bytes = readBytes(file);
+    std::string bytes = ReadBytes(file);
     bytes.replace(bytes.find("Tiere"), 5, "Boote");
     rewriteKeepingStamp(file, bytes);
     fMainForm->btnTrain->click();
