@@ -831,7 +831,7 @@ TPartRead TLessons::ReadPart(TReadFile &file, std::uint64_t begin, std::uint64_t
     return result;
 }
 
-void TLessons::LoadFromFile(const std::filesystem::path &path)
+void TLessons::LoadFromFile(const std::filesystem::path &path, TThreads threads)
 {
     TReadFile file;
     if (file.Open(path) != TReadResult::Read)
@@ -839,7 +839,7 @@ void TLessons::LoadFromFile(const std::filesystem::path &path)
     const auto readPart = [&file](std::uint64_t begin, std::uint64_t end) {
         return ReadPart(file, begin, end);
     };
-    const std::optional<std::uint64_t> split = FindSplit(file);
+    const std::optional<std::uint64_t> split = threads == TThreads::Two ? FindSplit(file) : std::nullopt;
     TPartRead read = split ? ReadInTwo(*split, readPart) : readPart(0, toFileEnd);
     switch (read.end) {
     case TPartRead::TEnd::Failed:

@@ -252,7 +252,9 @@ public:
     std::vector<std::string> BuildLines() const;
     const std::vector<std::string> &GetLines();
     void SetLines(const std::vector<std::string> &lines);
-    void LoadFromFile(const std::filesystem::path &path);
+    // A large file is read by two threads (TThreads::Two), unless nobody waits for it yet.
+    enum class TThreads { Two, One };
+    void LoadFromFile(const std::filesystem::path &path, TThreads threads = TThreads::Two);
     // Refuses (ELessonNameError, nothing written) while a lesson has an empty name: its empty
     // name line would read back as a separator and the file would no longer load. Refuses
     // (ENulError, nothing written) while a lesson holds a NUL byte.

@@ -37,7 +37,9 @@ void TReadAhead::Start(const std::filesystem::path &path)
                     return;
                 const std::optional<TFileStamp> stamp = TFileStamp::Of(ahead.path);
                 auto lessons = std::make_unique<TLessons>();
-                lessons->LoadFromFile(ahead.path);
+                // One thread: the window that wants the file comes up meanwhile, and on the
+                // second core it comes up sooner; by the time it asks, the file is mostly read.
+                lessons->LoadFromFile(ahead.path, TLessons::TThreads::One);
                 ahead.stamp = stamp;
                 ahead.lessons = std::move(lessons);
             } catch (...) {
