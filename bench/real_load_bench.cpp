@@ -6,7 +6,9 @@
 //   loaded   trainer: the lesson selection painted with the lessons of the file given as the
 //            argument (none for an empty file); editor: the editor's entry list painted with
 //            the first lesson of it,
-//   quit     the moment the program is told to end (the run ends there);
+//   quit     the moment the program is told to end (the run ends there), a quarter second
+//            after the last of these, when the windows have painted all they had to: the end
+//            is then the program's ending alone, as when a user ends it;
 // and the peak memory. The windows are driven as a user would: the main window's button,
 // then (editor) the lesson manager's first lesson and its edit button. Everything the
 // program writes goes to a temporary folder.
@@ -81,7 +83,7 @@ private:
                 else if (FMode == "editor")
                     fMainForm->btnEdit->click();
                 else
-                    Quit();
+                    QuitSoon();
             });
         } else if (window == fTrainer && !trainer) {
             trainer = NowNs();
@@ -89,7 +91,7 @@ private:
         } else if (window == fChoose2 && FMode == "trainer" && !loaded) {
             // Shown only once the file was read, and filled before it shows.
             loaded = NowNs();
-            QTimer::singleShot(0, [this] { Quit(); });
+            QuitSoon();
         } else if (window == fChoose && FMode == "editor" && !FChosen && fChoose->listLessons->Count() > 0) {
             FChosen = true;
             QTimer::singleShot(0, [] {
@@ -98,8 +100,13 @@ private:
             });
         } else if (window == fEditor && FChosen && !loaded && fEditor->IsLessonSelected()) {
             loaded = NowNs();
-            QTimer::singleShot(0, [this] { Quit(); });
+            QuitSoon();
         }
+    }
+
+    void QuitSoon()
+    {
+        QTimer::singleShot(250, [this] { Quit(); });
     }
 
     void Quit()
