@@ -629,11 +629,18 @@ void TVocabulary::LoadFromFile(const std::filesystem::path &path)
     ReadFile<TReader>(*this, path);
 }
 
-std::size_t TVocabulary::TextSize() const
+// Flattened, as the walk that writes the text: a million entries cost a million calls otherwise.
+[[gnu::flatten]] std::size_t TVocabulary::TextSize(TTextFor use) const
 {
+    const bool file = use == TTextFor::File;
+    if (file && FName.find('\0') != std::string::npos)
+        throw ENulError();
     std::size_t size = FName.size() + 2;
-    for (const auto &entry : FItems)
+    for (const auto &entry : FItems) {
+        if (file && entry->HoldsNul())
+            throw ENulError();
         size += entry->LineSize() + 2;
+    }
     return size;
 }
 
@@ -659,23 +666,9 @@ std::string TVocabulary::BuildText() const
         out.Commit(PutLineEnd(entry->PutLine(out.Room(entry->LineSize() + 2))));
 }
 
-// Flattened, as the two walks that follow: a million entries cost a million calls otherwise.
-[[gnu::flatten]] std::size_t TVocabulary::TextSizeRefusingNul() const
-{
-    if (FName.find('\0') != std::string::npos)
-        throw ENulError();
-    std::size_t size = FName.size() + 2;
-    for (const auto &entry : FItems) {
-        if (entry->HoldsNul())
-            throw ENulError();
-        size += entry->LineSize() + 2;
-    }
-    return size;
-}
-
 void TVocabulary::SaveToFile(const std::filesystem::path &path)
 {
-    const std::size_t size = TextSizeRefusingNul();
+    const std::size_t size = TextSize(TTextFor::File);
     // The lines go straight into the file's bytes, chunk by chunk; the line caches are only
     // ever seen through GetLines, which composes them anew.
     WriteTextFile(path, size, [this](TTextWriter &out) { WriteText(out); });
@@ -856,14 +849,15 @@ void TLessons::LoadFromFile(const std::filesystem::path &path, TThreads threads)
     }
 }
 
-std::size_t TLessons::TextSize() const
+std::size_t TLessons::TextSize(TVocabulary::TTextFor use) const
 {
     // The lines of BuildLines: each lesson's lines, one empty line between two lessons.
-    std::size_t size = 0;
-    for (const auto &lesson : FItems)
-        size += lesson->TextSize();
-    if (FItems.size() > 1)
-        size += 2 * (FItems.size() - 1);
+    std::size_t size = FItems.size() > 1 ? 2 * (FItems.size() - 1) : 0;
+    for (const auto &lesson : FItems) {
+        if (use == TVocabulary::TTextFor::File && lesson->FName.empty())
+            throw ELessonNameError();
+        size += lesson->TextSize(use);
+    }
     return size;
 }
 
@@ -882,13 +876,7 @@ std::string TLessons::BuildText() const
 void TLessons::SaveToFile(const std::filesystem::path &path)
 {
     // One walk over the entries checks them and sizes the file.
-    std::size_t size = FItems.size() > 1 ? 2 * (FItems.size() - 1) : 0;
-    for (const auto &lesson : FItems) {
-        if (lesson->FName.empty())
-            throw ELessonNameError();
-        size += lesson->TextSizeRefusingNul();
-    }
-    WriteTextFile(path, size, [this](TTextWriter &out) {
+    WriteTextFile(path, TextSize(TVocabulary::TTextFor::File), [this](TTextWriter &out) {
         for (std::size_t i = 0; i < FItems.size(); ++i) {
             if (i > 0)
                 out.Append("\r\n");

@@ -226,12 +226,13 @@ private:
     friend class TLessons;
     class TReader;
 
+    // What a text is sized for: memory holds any bytes; a file refuses (ENulError) a text that
+    // would hold a NUL byte, and a lesson set's file (ELessonNameError) a lesson without a name.
+    enum class TTextFor { Memory, File };
     // The size of BuildText's result, and writing it without a temporary string.
-    std::size_t TextSize() const;
+    std::size_t TextSize(TTextFor use = TTextFor::Memory) const;
     char *PutText(char *out) const;
     void WriteText(TTextWriter &out) const;
-    // TextSize, raising ENulError when the lesson's text would hold a NUL byte.
-    std::size_t TextSizeRefusingNul() const;
 
     std::vector<TVocabelRef> FItems;
     std::string FName;
@@ -272,7 +273,7 @@ private:
 
     // Reads the lessons of the file's bytes [begin, end), from a lesson's start.
     static TPartRead ReadPart(TReadFile &file, std::uint64_t begin, std::uint64_t end);
-    std::size_t TextSize() const;
+    std::size_t TextSize(TVocabulary::TTextFor use = TVocabulary::TTextFor::Memory) const;
 
     std::vector<std::unique_ptr<TVocabulary>> FItems;
     std::vector<std::string> FLines;

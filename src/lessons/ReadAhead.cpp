@@ -86,9 +86,8 @@ std::optional<TFileStamp> TReadAhead::Load(TLessons &lessons, const std::filesys
     return stamp;
 }
 
-void TReadAhead::EndAtProgramEnd()
+std::unique_ptr<TLessons> TReadAhead::EndAtProgramEnd()
 {
     Wait();
-    static std::unique_ptr<TLessons> *const left = new std::unique_ptr<TLessons>;
-    *left = std::move(Ahead().lessons);
+    return std::move(Ahead().lessons);
 }

@@ -27,6 +27,7 @@ public:
     // LoadFromFile for the windows: the lessons read ahead when Take gives them, else the file
     // read now. The file's stamp from before the reading (nothing when it had none).
     static std::optional<TFileStamp> Load(TLessons &lessons, const std::filesystem::path &path);
-    // At the program's end: waits, and leaves what nobody took to the process, reachable.
-    static void EndAtProgramEnd();
+    // At the program's end: waits, and gives what nobody took, for the program to leave to
+    // the process with the rest of its lesson data.
+    static std::unique_ptr<TLessons> EndAtProgramEnd();
 };

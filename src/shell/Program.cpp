@@ -94,6 +94,6 @@ void DestroyFormsAtProgramEnd()
     }
     if (fEditor)
         left->sets.push_back(fEditor->HandOverLessons());
-    TReadAhead::EndAtProgramEnd();
+    left->sets.push_back(TReadAhead::EndAtProgramEnd());
     DestroyForms();
 }
