@@ -52,8 +52,9 @@ void *TEntryArena::AllocateInNewBlock(std::size_t size)
         throw std::bad_alloc();
     ++liveBlocks;
     // The first block of a reading stays in small pages: a small file then costs only the
-    // pages it touches. A file that fills it is large, and huge pages spare it most faults.
-    if (FBlocks++ > 0)
+    // pages it touches. A file that fills it is large, and huge pages spare it most faults, and
+    // the system many pages to take back at the end.
+    if (FBlocks++ > 0 || FHugeFromStart)
         ::madvise(memory, blockSize, MADV_HUGEPAGE);
     // The arena's own reference, and the one for the place handed out now.
     auto *block = new (memory) Block{static_cast<char *>(memory) + headerSize, 0, FFinal, 2};

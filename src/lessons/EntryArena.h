@@ -6,9 +6,9 @@
 // reading one behind the other in 2 MiB blocks instead (in huge pages where the system offers
 // them), and every entry placed in a block counts in the block's one reference count: a block
 // goes back to the system, all its entries with it, when nothing refers to any of them and the
-// arena no longer places entries in it. Single-threaded, like the rest of the lesson data: a
-// block is counted by one thread at a time (a reading on another thread hands its entries
-// over when it has ended).
+// arena no longer places entries in it. A second arena of the reading does the same for its
+// lessons' lists. Single-threaded, like the rest of the lesson data: a block is counted by one
+// thread at a time (a reading on another thread hands its entries over when it has ended).
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +53,8 @@ public:
         if (--block->refs == 0)
             Free(block);
     }
+    // A reading known to be large from its start places even its first block in huge pages.
+    void StartInHugePages() { FHugeFromStart = true; }
     // Makes the block holding `place` run the final function over its places when it goes.
     static void NeedsFinal(const void *place) noexcept { ++BlockOf(place)->finals; }
     // Blocks not yet given back, of all arenas: for tests.
@@ -84,4 +86,5 @@ private:
     char *FNext = nullptr;
     char *FEnd = nullptr;
     int FBlocks = 0;
+    bool FHugeFromStart = false;
 };

@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -97,7 +99,7 @@ template <class Reader, class Target> void ReadLines(Target &target, const std::
 
 template <class Reader, class Target> void ReadText(Target &target, std::string_view bytes)
 {
-    Reader reader(target);
+    Reader reader(target, bytes.size());
     TLineScanner scanner;
     const auto line = [&reader](std::string_view l, const TCarets &carets) { reader.Line(l, carets); };
     scanner.Feed(bytes, line);
@@ -120,12 +122,19 @@ template <class Reader, class Target> void ReadFile(Target &target, const std::f
     reader.Finish();
 }
 
-// A list read to its end keeps no room to spare: entries are many.
-template <class T> void Fit(std::vector<T> &list)
-{
-    if (list.capacity() - list.size() > list.size() / 8)
-        list.shrink_to_fit();
-}
+// Where a reading places its entries, and the lists of its lessons behind each other. A reading
+// of 8 MiB or more fills the first blocks of both and is given huge pages from them on.
+struct TReadingArenas {
+    explicit TReadingArenas(std::uint64_t bytes)
+    {
+        if (bytes >= (std::uint64_t{8} << 20)) {
+            entries.StartInHugePages();
+            lists.StartInHugePages();
+        }
+    }
+    TEntryArena entries{TVocabel::ReleasePlaced};
+    TEntryArena lists{nullptr};
+};
 
 } // namespace
 
@@ -512,18 +521,104 @@ void TVocabel::ReadLineIntoFields(std::string_view line)
     fields.FBemerkung.assign(rest);
 }
 
+// ---- TVocabelList
+
+TVocabelList::~TVocabelList()
+{
+    std::destroy(begin(), end());
+    FreeStorage();
+}
+
+void TVocabelList::FreeStorage() noexcept
+{
+    if (Placed())
+        TEntryArena::Release(FData);
+    else if (FData)
+        std::allocator<TVocabelRef>().deallocate(FData, FCapacity);
+}
+
+TVocabelList TVocabelList::Place(std::vector<TVocabelRef> &refs, TEntryArena &arena)
+{
+    TVocabelList list;
+    const std::size_t n = refs.size();
+    if (n == 0)
+        return list;
+    if (n * sizeof(TVocabelRef) <= TEntryArena::maxPlace) {
+        list.FData = static_cast<TVocabelRef *>(arena.Allocate(n * sizeof(TVocabelRef)));
+    } else {
+        list.FData = std::allocator<TVocabelRef>().allocate(n); // a lesson that long is a rarity
+        list.FCapacity = n;
+    }
+    std::uninitialized_move(refs.begin(), refs.end(), list.FData);
+    list.FSize = n;
+    refs.clear();
+    return list;
+}
+
+const TVocabelRef &TVocabelList::at(std::size_t i) const
+{
+    if (i >= FSize)
+        throw std::out_of_range("TVocabelList::at");
+    return FData[i];
+}
+
+void TVocabelList::MoveToHeap(std::size_t capacity)
+{
+    TVocabelRef *const data = std::allocator<TVocabelRef>().allocate(capacity);
+    std::uninitialized_move(begin(), end(), data);
+    std::destroy(begin(), end());
+    FreeStorage();
+    FData = data;
+    FCapacity = capacity;
+}
+
+void TVocabelList::reserve(std::size_t capacity)
+{
+    if (capacity > this->capacity())
+        MoveToHeap(capacity);
+}
+
+void TVocabelList::push_back(TVocabelRef entry)
+{
+    if (FSize == capacity())
+        MoveToHeap(std::max<std::size_t>(4, 2 * FSize));
+    new (FData + FSize) TVocabelRef(std::move(entry));
+    ++FSize;
+}
+
+void TVocabelList::insert(std::size_t index, TVocabelRef entry)
+{
+    if (index == FSize) {
+        push_back(std::move(entry));
+        return;
+    }
+    if (FSize == capacity())
+        MoveToHeap(std::max<std::size_t>(4, 2 * FSize));
+    new (FData + FSize) TVocabelRef(std::move(FData[FSize - 1]));
+    std::move_backward(FData + index, FData + FSize - 1, FData + FSize);
+    FData[index] = std::move(entry);
+    ++FSize;
+}
+
+void TVocabelList::erase(std::size_t index)
+{
+    std::move(FData + index + 1, end(), FData + index);
+    std::destroy_at(FData + FSize - 1);
+    --FSize;
+}
+
 // ---- TVocabulary
 
 // Builds a lesson from the lines of a single-lesson file as they arrive. The lesson changes
 // only when the reading ends, so a file that fails to read midway leaves it as it was.
 class TVocabulary::TReader {
 public:
-    explicit TReader(TVocabulary &lesson) : FLesson(lesson) {}
+    explicit TReader(TVocabulary &lesson, std::uint64_t bytes = 0) : FLesson(lesson), FArenas(bytes) {}
 
     void Line(std::string_view line, const TCarets &carets)
     {
         if (FNamed) {
-            FItems.push_back(TVocabel::FromLine(line, carets, FArena));
+            FItems.push_back(TVocabel::FromLine(line, carets, FArenas.entries));
         } else {
             FName.assign(line);
             FNamed = true;
@@ -532,8 +627,7 @@ public:
 
     void Finish()
     {
-        Fit(FItems);
-        FLesson.FItems = std::move(FItems);
+        FLesson.FItems = TVocabelList::Place(FItems, FArenas.lists);
         if (!FNamed)
             throw EListError(0); // no name line: the lesson keeps its name and has no entries
         FLesson.FName = std::move(FName);
@@ -541,7 +635,7 @@ public:
 
 private:
     TVocabulary &FLesson;
-    TEntryArena FArena{TVocabel::ReleasePlaced};
+    TReadingArenas FArenas;
     std::vector<TVocabelRef> FItems;
     std::string FName;
     bool FNamed = false;
@@ -555,20 +649,20 @@ void TVocabulary::AddVokabel(TVocabelRef entry)
 void TVocabulary::InsertVokabel(int index, TVocabelRef entry)
 {
     CheckIndex(FItems, index, true);
-    FItems.insert(FItems.begin() + index, std::move(entry));
+    FItems.insert(static_cast<std::size_t>(index), std::move(entry));
 }
 
 void TVocabulary::DeleteVokabel(int index)
 {
     CheckIndex(FItems, index);
-    FItems.erase(FItems.begin() + index);
+    FItems.erase(static_cast<std::size_t>(index));
 }
 
 void TVocabulary::ExchangeVokabeln(int index1, int index2)
 {
     CheckIndex(FItems, index1);
     CheckIndex(FItems, index2);
-    std::swap(FItems[index1], FItems[index2]);
+    FItems[static_cast<std::size_t>(index1)].swap(FItems[static_cast<std::size_t>(index2)]);
 }
 
 void TVocabulary::Append(const TVocabulary &other)
@@ -682,7 +776,7 @@ void TVocabulary::SaveToFile(const std::filesystem::path &path)
 // with the lessons completed before it.
 class TLessons::TReader {
 public:
-    explicit TReader(TLessons &set) : FSet(set) {}
+    explicit TReader(TLessons &set, std::uint64_t bytes = 0) : FSet(set), FArenas(bytes) {}
 
     void Line(std::string_view line, const TCarets &carets)
     {
@@ -693,9 +787,10 @@ public:
             }
             Close();
         } else if (FCurrent) {
-            FCurrent->FItems.push_back(TVocabel::FromLine(line, carets, FArena));
+            FEntries.push_back(TVocabel::FromLine(line, carets, FArenas.entries));
         } else {
-            Open(line);
+            FCurrent = std::make_unique<TVocabulary>();
+            FCurrent->FName.assign(line);
         }
     }
 
@@ -707,27 +802,19 @@ public:
     }
 
 private:
-    // A lesson's list starts with room for as many entries as the lesson before it had:
-    // the lessons of a file tend to be alike, and then each list is allocated once, to size.
-    void Open(std::string_view name)
-    {
-        FCurrent = std::make_unique<TVocabulary>();
-        FCurrent->FName.assign(name);
-        FCurrent->FItems.reserve(FLastSize);
-    }
-
+    // A lesson's entries gather in one list, which keeps its room for the next lesson; the
+    // lesson gets them exactly sized, behind the lesson before it.
     void Close()
     {
-        FLastSize = FCurrent->FItems.size();
-        Fit(FCurrent->FItems);
+        FCurrent->FItems = TVocabelList::Place(FEntries, FArenas.lists);
         FItems.push_back(std::move(FCurrent));
     }
 
     TLessons &FSet;
-    TEntryArena FArena{TVocabel::ReleasePlaced};
+    TReadingArenas FArenas;
     std::vector<std::unique_ptr<TVocabulary>> FItems;
     std::unique_ptr<TVocabulary> FCurrent;
-    std::size_t FLastSize = 0; // entries of the lesson read before
+    std::vector<TVocabelRef> FEntries; // of the current lesson
 };
 
 void TLessons::AddLesson(std::unique_ptr<TVocabulary> lesson)
@@ -792,7 +879,7 @@ TPartRead TLessons::ReadPart(TReadFile &file, std::uint64_t begin, std::uint64_t
     try {
         TLessons part;
         {
-            TReader reader(part);
+            TReader reader(part, std::min(end, file.Size()) - std::min(begin, file.Size()));
             TLineScanner scanner;
             const auto line = [&reader](std::string_view l, const TCarets &carets) {
                 reader.Line(l, carets);

@@ -195,6 +195,64 @@ inline void TVocabelRef::Release() noexcept
         FEntry->Release();
 }
 
+// A lesson's entries, in order. A list read from a file lies exactly sized in the reading's
+// arena, behind the lists read before it: a million entries then cost no list grown on the heap
+// in small pages, which the system takes back one by one when the program ends. The first change
+// that needs more room moves the list to the heap.
+class TVocabelList {
+public:
+    TVocabelList() = default;
+    TVocabelList(TVocabelList &&other) noexcept
+        : FData(std::exchange(other.FData, nullptr)), FSize(std::exchange(other.FSize, 0)),
+          FCapacity(std::exchange(other.FCapacity, 0))
+    {}
+    TVocabelList &operator=(TVocabelList &&other) noexcept
+    {
+        TVocabelList(std::move(other)).swap(*this);
+        return *this;
+    }
+    TVocabelList(const TVocabelList &) = delete;
+    TVocabelList &operator=(const TVocabelList &) = delete;
+    ~TVocabelList();
+
+    // Takes the references of `refs` (left empty) into one place of `arena`.
+    static TVocabelList Place(std::vector<TVocabelRef> &refs, TEntryArena &arena);
+
+    std::size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    std::size_t capacity() const { return Placed() ? FSize : FCapacity; }
+    TVocabelRef *begin() { return FData; }
+    TVocabelRef *end() { return FData + FSize; }
+    const TVocabelRef *begin() const { return FData; }
+    const TVocabelRef *end() const { return FData + FSize; }
+    TVocabelRef &operator[](std::size_t i) { return FData[i]; }
+    const TVocabelRef &operator[](std::size_t i) const { return FData[i]; }
+    // Throws std::out_of_range past the end.
+    const TVocabelRef &at(std::size_t i) const;
+    const TVocabelRef &back() const { return FData[FSize - 1]; }
+
+    void reserve(std::size_t capacity);
+    void push_back(TVocabelRef entry);
+    void insert(std::size_t index, TVocabelRef entry);
+    void erase(std::size_t index);
+    void swap(TVocabelList &other) noexcept
+    {
+        std::swap(FData, other.FData);
+        std::swap(FSize, other.FSize);
+        std::swap(FCapacity, other.FCapacity);
+    }
+
+private:
+    // In a place of an arena, the list has no room to spare: FCapacity is 0 there.
+    bool Placed() const { return FData && FCapacity == 0; }
+    void MoveToHeap(std::size_t capacity);
+    void FreeStorage() noexcept;
+
+    TVocabelRef *FData = nullptr;
+    std::size_t FSize = 0;
+    std::size_t FCapacity = 0;
+};
+
 // A lesson: a name and an ordered list of shared entries.
 class TVocabulary {
 public:
@@ -208,7 +266,7 @@ public:
     void ExchangeVokabeln(int index1, int index2);
     // Appends the other lesson's entries by reference (not copies) and extends the name.
     void Append(const TVocabulary &other);
-    const std::vector<TVocabelRef> &GetItems() const { return FItems; }
+    const TVocabelList &GetItems() const { return FItems; }
     std::vector<std::string> GetWordList() const;
     std::vector<std::string> BuildLines() const;
     const std::vector<std::string> &GetLines();
@@ -234,7 +292,7 @@ private:
     char *PutText(char *out) const;
     void WriteText(TTextWriter &out) const;
 
-    std::vector<TVocabelRef> FItems;
+    TVocabelList FItems;
     std::string FName;
     std::unique_ptr<std::vector<std::string>> FLines; // made by the first GetLines
 };

@@ -54,3 +54,21 @@ TEST(EntryArena, ReloadedSetKeepsSharedEntries)
     EXPECT_EQ(quiz.GetItems()[1]->GetLine(), "b^2^");
     EXPECT_EQ(set.GetItems()[0]->GetItems()[0]->GetLine(), "c^3^");
 }
+
+TEST(EntryArena, ReadListsGoWithTheLastOfThem)
+{
+    const std::size_t before = TEntryArena::LiveBlocks();
+    {
+        TLessons set;
+        set.SetText("A\r\na^1^\r\n\r\nB\r\nb^2^\r\nc^3^\r\n");
+        // The entries' block, and the block that holds the lessons' lists.
+        EXPECT_EQ(TEntryArena::LiveBlocks(), before + 2);
+        // A list that grows moves out of its place; the other list still holds the block.
+        set.GetItems()[1]->AddVokabel(TVocabel::New());
+        EXPECT_EQ(TEntryArena::LiveBlocks(), before + 2);
+        set.GetItems()[0]->InsertVokabel(0, TVocabel::New());
+        EXPECT_EQ(TEntryArena::LiveBlocks(), before + 1);
+        EXPECT_EQ(set.BuildText(), "A\r\n^\r\na^1^\r\n\r\nB\r\nb^2^\r\nc^3^\r\n^\r\n");
+    }
+    EXPECT_EQ(TEntryArena::LiveBlocks(), before);
+}

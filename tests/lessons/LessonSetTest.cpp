@@ -222,7 +222,7 @@ TEST_F(LessonSetFile, QuizLessonOutlivesAReload)
     quiz.SetLines({"leer"});
     EXPECT_EQ(TEntryArena::LiveBlocks(), blocks);
 
-    // Deleting a lesson lets go of the entries no one else refers to.
+    // Deleting the lesson lets go of its list and of the entries no one else refers to.
     set.DeleteLesson(0);
-    EXPECT_EQ(TEntryArena::LiveBlocks(), blocks - 1);
+    EXPECT_EQ(TEntryArena::LiveBlocks(), blocks - 2);
 }

@@ -59,13 +59,25 @@ TEST(Lesson, LinesAndWordList)
 
 TEST(Lesson, EntryOrderOperations)
 {
-    auto lesson = Lesson("L", {"a^", "b^", "c^"});
-    lesson->InsertVokabel(3, Entry("d^"));
-    lesson->InsertVokabel(0, Entry("z^"));
-    EXPECT_EQ(lesson->GetWordList(), (Strings{"z", "a", "b", "c", "d"}));
-    lesson->ExchangeVokabeln(0, 4);
-    lesson->DeleteVokabel(1);
-    EXPECT_EQ(lesson->GetWordList(), (Strings{"d", "b", "c", "z"}));
+    // A lesson made entry by entry, and one read, whose list lies exactly sized in the
+    // reading's arena until a change needs more room.
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read" : "made");
+        auto lesson = Lesson("L", {"a^", "b^", "c^"});
+        if (read)
+            lesson->SetText("L\r\na^\r\nb^\r\nc^\r\n");
+        lesson->DeleteVokabel(1);
+        lesson->ExchangeVokabeln(0, 1);
+        EXPECT_EQ(lesson->GetWordList(), (Strings{"c", "a"}));
+        lesson->InsertVokabel(2, Entry("d^"));
+        lesson->InsertVokabel(0, Entry("z^"));
+        lesson->InsertVokabel(2, Entry("y^"));
+        EXPECT_EQ(lesson->GetWordList(), (Strings{"z", "c", "y", "a", "d"}));
+        lesson->ExchangeVokabeln(0, 4);
+        lesson->DeleteVokabel(1);
+        lesson->Append(*lesson);
+        EXPECT_EQ(lesson->GetWordList(), (Strings{"d", "y", "a", "z", "d", "y", "a", "z"}));
+    }
 }
 
 TEST(Lesson, IndexOutOfRangeNamesTheIndexAndChangesNothing)
