@@ -61,9 +61,10 @@ median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 bench=$1
 declare -A file=([empty]=$2 [trainer]=$2 [editor]=$3 [nothing]=$4)
-for mode in empty nothing trainer editor; do
-  : >"/tmp/real-load-$$-$mode"
-  for _ in $(seq 1 "$RUNS"); do
+for mode in empty nothing trainer editor; do : >"/tmp/real-load-$$-$mode"; done
+# The modes take turns, so that a machine that slows down or speeds up meanwhile weighs on all.
+for _ in $(seq 1 "$RUNS"); do
+  for mode in empty nothing trainer editor; do
     # The empty run starts with no file, as the program started on its own.
     if [ "$mode" = empty ]; then run empty ""; else run "$mode" "${file[$mode]}"; fi >>"/tmp/real-load-$$-$mode"
   done
