@@ -195,9 +195,9 @@ inline void TVocabelRef::Release() noexcept
         FEntry->Release();
 }
 
-// A lesson's entries, in order. A list read from a file lies exactly sized in the reading's
-// arena, behind the lists read before it: a million entries then cost no list grown on the heap
-// in small pages, which the system takes back one by one when the program ends. The first change
+// A lesson's entries, in order. A list read from a file lies exactly sized in its reading's
+// arena, behind the lists read before it: no list grown on the heap, and for a large file no
+// small pages for the system to take back one by one when the program ends. The first change
 // that needs more room moves the list to the heap.
 class TVocabelList {
 public:
