@@ -543,10 +543,12 @@ TVocabelList TVocabelList::Place(std::vector<TVocabelRef> &refs, TEntryArena &ar
     const std::size_t n = refs.size();
     if (n == 0)
         return list;
-    if (n * sizeof(TVocabelRef) <= TEntryArena::maxPlace) {
+    // A list of up to a quarter of the largest place: a block then leaves at most that much
+    // unused at its end. A lesson longer than 32,768 entries is a rarity; its list goes to the heap.
+    if (n * sizeof(TVocabelRef) <= TEntryArena::maxPlace / 4) {
         list.FData = static_cast<TVocabelRef *>(arena.Allocate(n * sizeof(TVocabelRef)));
     } else {
-        list.FData = std::allocator<TVocabelRef>().allocate(n); // a lesson that long is a rarity
+        list.FData = std::allocator<TVocabelRef>().allocate(n);
         list.FCapacity = n;
     }
     std::uninitialized_move(refs.begin(), refs.end(), list.FData);

@@ -71,4 +71,14 @@ TEST(EntryArena, ReadListsGoWithTheLastOfThem)
         EXPECT_EQ(set.BuildText(), "A\r\n^\r\na^1^\r\n\r\nB\r\nb^2^\r\nc^3^\r\n^\r\n");
     }
     EXPECT_EQ(TEntryArena::LiveBlocks(), before);
+
+    // A lesson longer than 32,768 entries keeps its list on the heap, exactly sized.
+    std::string text = "L\r\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "w^" + std::to_string(i) + "^\r\n";
+    TVocabulary lesson;
+    lesson.SetText(text);
+    EXPECT_EQ(TEntryArena::LiveBlocks(), before + 1);
+    lesson.AddVokabel(TVocabel::New());
+    EXPECT_EQ(lesson.BuildText(), text + "^\r\n");
 }
