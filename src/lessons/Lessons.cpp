@@ -590,16 +590,8 @@ void TVocabelList::push_back(TVocabelRef entry)
 
 void TVocabelList::insert(std::size_t index, TVocabelRef entry)
 {
-    if (index == FSize) {
-        push_back(std::move(entry));
-        return;
-    }
-    if (FSize == capacity())
-        MoveToHeap(std::max<std::size_t>(4, 2 * FSize));
-    new (FData + FSize) TVocabelRef(std::move(FData[FSize - 1]));
-    std::move_backward(FData + index, FData + FSize - 1, FData + FSize);
-    FData[index] = std::move(entry);
-    ++FSize;
+    push_back(std::move(entry));
+    std::rotate(FData + index, end() - 1, end());
 }
 
 void TVocabelList::erase(std::size_t index)
