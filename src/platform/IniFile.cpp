@@ -1,14 +1,19 @@
 #include "platform/IniFile.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Compare.h"
 #include "platform/Hex.h"
 
 #include "files/ReadFile.h"
 #include "files/SafeWrite.h"
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -136,6 +141,29 @@ void endLine(std::string &out)
     out += out.back() == '\r' ? "\n" : "\r\n";
 }
 
+// Makes the missing folders above a new settings file, private as the base directory rules
+// ask; the ones made are returned, the innermost last, so that a failed write can take them away.
+std::optional<std::vector<fs::path>> makeFolders(const fs::path &folder)
+{
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path f = folder; !f.empty() && !fs::exists(f, ec); f = f.parent_path()) {
+        missing.push_back(f);
+        if (f == f.parent_path())
+            break;
+    }
+    std::vector<fs::path> made;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+            for (auto m = made.rbegin(); m != made.rend(); ++m)
+                ::rmdir(m->c_str());
+            return std::nullopt;
+        }
+        made.push_back(*it);
+    }
+    return made;
+}
+
 } // namespace
 
 std::int32_t IniStrToIntDef(std::string t, std::int32_t def)
@@ -182,14 +210,19 @@ std::int32_t IniStrToIntDef(std::string t, std::int32_t def)
     return static_cast<std::int32_t>(v);
 }
 
-TIniFile::TIniFile(const fs::path &path) : FPath(path) {}
+TIniFile::TIniFile(const fs::path &path) : TIniFile(path, SettingsDefaultsFor(path)) {}
+
+TIniFile::TIniFile(const fs::path &path, const fs::path &defaults) : FPath(path), FDefaults(defaults) {}
 
 std::string TIniFile::ReadString(const std::string &section, const std::string &key,
                                  const std::string &def) const
 {
     std::string bytes;
     std::string result = def;
-    if (ReadWholeFile(FPath, bytes)) {
+    TReadResult read = ReadFileBytes(FPath, bytes);
+    if (read == TReadResult::Missing && !FDefaults.empty())
+        read = ReadFileBytes(FDefaults, bytes);
+    if (read == TReadResult::Read) {
         const std::vector<Line> lines = splitLines(bytes);
         const Location loc = locate(bytes, lines, section, key);
         if (loc.key) {
@@ -218,6 +251,9 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
     const TReadResult read = ReadFileBytes(FPath, bytes);
     if (PresentButUnread(read))
         throw EIniFileException(FPath); // there, but unreadable: never replace what we cannot see
+    // A new own settings file starts from the defaults (an unreadable one gives none).
+    if (read == TReadResult::Missing && !FDefaults.empty() && !ReadWholeFile(FDefaults, bytes))
+        bytes.clear();
 
     const std::vector<Line> lines = splitLines(bytes);
     const Location loc = locate(bytes, lines, section, key);
@@ -243,8 +279,18 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
             throw EIniFileException(FPath);
         return;
     }
-    if (!WriteWholeFile(FPath, out, true))
+    std::vector<fs::path> made;
+    if (read == TReadResult::Missing && !FDefaults.empty()) {
+        auto folders = makeFolders(FPath.parent_path());
+        if (!folders)
+            throw EIniFileException(FPath);
+        made = std::move(*folders);
+    }
+    if (!WriteWholeFile(FPath, out, true)) {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            ::rmdir(it->c_str());
         throw EIniFileException(FPath);
+    }
 }
 
 void TIniFile::WriteInteger(const std::string &section, const std::string &key, std::int32_t value)
