@@ -383,7 +383,7 @@ fs::path execProgram(const std::string &exec)
     std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (!dirs.empty()) {
         const std::size_t colon = dirs.find(':');
-        const fs::path candidate = fs::path(dirs.substr(0, colon)) / program;
+        fs::path candidate = fs::path(dirs.substr(0, colon)) / program;
         if (::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);

@@ -7,6 +7,7 @@
 #include "files/ReadFile.h"
 #include "files/SafeWrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -141,6 +142,12 @@ void endLine(std::string &out)
     out += out.back() == '\r' ? "\n" : "\r\n";
 }
 
+void removeFolders(const std::vector<fs::path> &made)
+{
+    for (std::size_t i = made.size(); i-- > 0;) // innermost first
+        ::rmdir(made[i].c_str());
+}
+
 // Makes the missing folders above a new settings file, private as the base directory rules
 // ask; the ones made are returned, the innermost last, so that a failed write can take them away.
 std::optional<std::vector<fs::path>> makeFolders(const fs::path &folder)
@@ -152,14 +159,14 @@ std::optional<std::vector<fs::path>> makeFolders(const fs::path &folder)
         if (f == f.parent_path())
             break;
     }
+    std::reverse(missing.begin(), missing.end()); // outermost first
     std::vector<fs::path> made;
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
-            for (auto m = made.rbegin(); m != made.rend(); ++m)
-                ::rmdir(m->c_str());
+    for (const fs::path &f : missing) {
+        if (::mkdir(f.c_str(), 0700) != 0 && errno != EEXIST) {
+            removeFolders(made);
             return std::nullopt;
         }
-        made.push_back(*it);
+        made.push_back(f);
     }
     return made;
 }
@@ -287,8 +294,7 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
         made = std::move(*folders);
     }
     if (!WriteWholeFile(FPath, out, true)) {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            ::rmdir(it->c_str());
+        removeFolders(made);
         throw EIniFileException(FPath);
     }
 }
