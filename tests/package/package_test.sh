@@ -39,12 +39,16 @@ echo "== package: build and lintian"
 ./scripts/package "$work"
 deb=$(ls "$work"/merkwerk_*_amd64.deb)
 
+install_package() {
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || {
+        cat "$work/apt.log"
+        fail "apt-get install failed"
+    }
+}
+
 usr_paths >"$work/usr-before-install"
 echo "== package: apt-get install"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || {
-    cat "$work/apt.log"
-    fail "apt-get install failed"
-}
+install_package
 dpkg -L merkwerk >"$work/package-files"
 
 echo "== package: the installed desktop entry and AppStream entry"
@@ -91,20 +95,29 @@ as_user "$second" types
 usr_listing >"$work/usr-after-run"
 diff "$work/usr-before-run" "$work/usr-after-run" || fail "the users' runs changed /usr"
 
-echo "== package: apt-get purge"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq merkwerk >"$work/apt.log" 2>&1 || {
-    cat "$work/apt.log"
-    fail "apt-get purge failed"
+# Neither removing nor purging leaves a file of the package, or a folder it brought.
+check_gone() {
+    local left=() f
+    while IFS= read -r f; do
+        [ "$f" = /. ] && continue
+        if [ -L "$f" ] || [ -f "$f" ]; then
+            left+=("$f")
+        elif [ -d "$f" ] && ! grep -qxF "$f" "$work/usr-before-install"; then
+            left+=("$f/")
+        fi
+    done <"$work/package-files"
+    [ ${#left[@]} -eq 0 ] || fail "left after $1: ${left[*]}"
+    usr_paths | diff "$work/usr-before-install" - || fail "/usr after $1 is not as before the installation"
 }
-left=()
-while IFS= read -r f; do
-    [ "$f" = /. ] && continue
-    if [ -L "$f" ] || [ -f "$f" ]; then
-        left+=("$f")
-    elif [ -d "$f" ] && ! grep -qxF "$f" "$work/usr-before-install"; then
-        left+=("$f/") # a folder the package brought
-    fi
-done <"$work/package-files"
-[ ${#left[@]} -eq 0 ] || fail "left after purge: ${left[*]}"
-usr_paths | diff "$work/usr-before-install" - || fail "/usr is not as before the installation"
+# Without conffiles, removing forgets the package wholly: it is installed once more to be purged.
+for step in remove purge; do
+    [ "$step" = remove ] || install_package
+    echo "== package: apt-get $step"
+    DEBIAN_FRONTEND=noninteractive apt-get "$step" -y -qq merkwerk >"$work/apt.log" 2>&1 || {
+        cat "$work/apt.log"
+        fail "apt-get $step failed"
+    }
+    check_gone "$step"
+done
+dpkg-query -W -f='${Status}\n' merkwerk 2>/dev/null | grep -qv 'not-installed' && fail "dpkg still knows merkwerk"
 echo "== package: all checks passed"
