@@ -40,9 +40,10 @@ sleep 0.5
 xdotool key alt+e
 sleep 0.5
 xdotool key d
+# The setting is written first, then the binding goes: wait for both.
 ini=$HOME/.config/merkwerk/vokabel.ini
 for _ in $(seq 1 50); do
-    [ -f "$ini" ] && break
+    [ -f "$ini" ] && [ ! -e "$HOME/.config/mimeapps.list" ] && break
     sleep 0.2
 done
 [ -f "$ini" ] || fail "no settings file after the switch"

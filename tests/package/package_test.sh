@@ -52,8 +52,14 @@ install_package
 dpkg -L merkwerk >"$work/package-files"
 
 echo "== package: the installed desktop entry and AppStream entry"
-desktop-file-validate /usr/share/applications/merkwerk.desktop
-appstreamcli validate --no-net /usr/share/metainfo/io.github.merkwerk.merkwerk.metainfo.xml
+# desktop-file-validate reports warnings and still succeeds; appstreamcli names each finding
+# by its first letter (E error, W warning, I info, P pedantic).
+said=$(desktop-file-validate /usr/share/applications/merkwerk.desktop 2>&1)
+[ -z "$said" ] || fail "desktop-file-validate: $said"
+said=$(appstreamcli validate --no-net /usr/share/metainfo/io.github.merkwerk.merkwerk.metainfo.xml 2>&1) ||
+    fail "appstreamcli validate: $said"
+! grep -E '^[EW]:' <<<"$said" || fail "appstreamcli validate: $said"
+echo "$said"
 
 cp tests/package/as_user.sh tests/support/desktop.sh "$work/"
 chmod 644 "$work/as_user.sh" "$work/desktop.sh"
