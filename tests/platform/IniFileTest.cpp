@@ -2,6 +2,7 @@
 // functions, and the write error. Every test works on a settings file in a temporary folder.
 
 #include "AsUser.h"
+#include "ScopedEnv.h"
 #include "TestFiles.h"
 
 #include "platform/AppPaths.h"
