@@ -98,6 +98,10 @@ void TSqliteProgressStore::check(int rc)
         return;
     if (isDamage(rc))
         throw TDamaged{};
+    // A full disk often shows as a failed write of the log or its index.
+    const int err = FDb ? sqlite3_system_errno(FDb) : 0;
+    if ((rc & 0xff) == SQLITE_IOERR && (err == ENOSPC || err == EDQUOT))
+        rc = SQLITE_FULL;
     throw EProgressError(sqliteReason(rc, FPath));
 }
 
@@ -213,8 +217,8 @@ void TSqliteProgressStore::moveAside()
         aside += ".besch\xC3\xA4"
                  "digt-" +
                  std::to_string(i);
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(aside, ec)) && !ec)
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) != 0 && errno == ENOENT)
             break;
         if (i >= 1000)
             throw EProgressError(quoted(FPath) + " ist besch\xC3\xA4"
@@ -246,12 +250,17 @@ template <typename F> auto TSqliteProgressStore::withRepair(F &&step)
     }
     // Damage found while working: the file is kept aside, the step done again on a new one.
     close();
-    openOrMoveAside();
+    moveAside();
     try {
+        open();
         return step();
     } catch (const TDamaged &) {
+        close();
         throw EProgressError(quoted(FPath) + " ist besch\xC3\xA4"
                                              "digt");
+    } catch (...) {
+        close();
+        throw;
     }
 }
 

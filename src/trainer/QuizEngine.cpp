@@ -126,7 +126,7 @@ std::vector<TEntryKey> LessonKeys(const TVocabulary &lesson)
 
 QuizEngine::QuizEngine(QuizWindow &window) : FWindow(window) {}
 
-void QuizEngine::InitQuiz(bool ready)
+bool QuizEngine::reset(bool ready)
 {
     FReady = ready;
     FWindow.setGoCaption(kCaptionStart);
@@ -142,14 +142,20 @@ void QuizEngine::InitQuiz(bool ready)
     const TVocabulary &lesson = FWindow.quizLesson();
     FWindow.setTitle("Merkwerk - " + lesson.GetName());
     if (!ready)
-        return;
+        return false;
 
     FSeconds = 0;
     FMinutes = 0;
     for (int panel = 0; panel < 3; ++panel)
         FWindow.setPanelText(panel, "");
 
-    buildQueue(nullptr);
+    return true;
+}
+
+void QuizEngine::InitQuiz(bool ready)
+{
+    if (reset(ready))
+        buildQueue(nullptr);
 }
 
 void QuizEngine::buildQueue(const std::vector<int> *positions)
@@ -179,7 +185,7 @@ TProgressFigures QuizEngine::CountProgress(std::vector<int> *due)
 
 void QuizEngine::InitQuizOf(const std::vector<int> &positions)
 {
-    InitQuiz(true);
+    reset(true);
     buildQueue(&positions);
 }
 
