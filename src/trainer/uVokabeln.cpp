@@ -95,9 +95,12 @@ TfVokabeln::TfVokabeln()
                                            {kChartLeft, kChartTop, kChartWidth, kRows * kRowHeight});
     static const char *const names[kRows] = {"labelNeu",  "labelFaellig", "labelBox1", "labelBox2",
                                              "labelBox3", "labelBox4",    "labelBox5"};
-    for (int i = 0; i < kRows; ++i)
-        labelZahlen[static_cast<std::size_t>(i)] =
-            NewLabel(client, names[i], QString(), {kFiguresLeft, kChartTop + i * kRowHeight + 4});
+    for (int i = 0; i < kRows; ++i) {
+        TLabel *label = NewLabel(client, names[i], QString(), {kFiguresLeft, kChartTop + i * kRowHeight + 4});
+        // Up to the window's edge; a longer figure is elided and whole in its tooltip.
+        label->SetMaxWidth(TDesign::Of(label).X(392 - 8) - label->x());
+        labelZahlen[static_cast<std::size_t>(i)] = label;
+    }
 
     btnFaellige = NewButton(client, "btnFaellige", QStringLiteral("Fällige abfragen"), {8, 196, 113, 25});
     btnAlle = NewButton(client, "btnAlle", QStringLiteral("Alle abfragen"), {128, 196, 97, 25});
