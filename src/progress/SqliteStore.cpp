@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <numeric>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -107,7 +109,15 @@ void TSqliteProgressStore::check(int rc)
 
 void TSqliteProgressStore::exec(const char *sql)
 {
-    check(sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr));
+    // SQLite waits by the busy timeout for most locks, but not for all: while another
+    // program turns the file to WAL or recovers its log, it answers "busy" at once. Those
+    // are waited for here, up to the same time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+    int rc;
+    while (((rc = sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr)) & 0xff) == SQLITE_BUSY &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    check(rc);
 }
 
 sqlite3_stmt *TSqliteProgressStore::prepare(const char *sql)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,7 +137,8 @@ TEST(SqliteProgressStore, TwoProgramsRecordingAtOnceLoseNothing)
                 TSqliteProgressStore store(file);
                 for (int i = 0; i < 1000; ++i)
                     store.Record(i, child == 0, 1000 + i);
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "child %d: %s\n", child, e.what());
                 ::_exit(2);
             }
             ::_exit(0);
