@@ -11,7 +11,7 @@ using TSeconds = std::int64_t;
 inline constexpr int kBoxCount = 5;
 // Days an entry rests in its box before it is due again; index 0 is box 1.
 inline constexpr std::array<int, kBoxCount> kBoxDays{1, 2, 4, 8, 16};
-inline constexpr TSeconds kSecondsPerDay = 24 * 60 * 60;
+inline constexpr TSeconds kSecondsPerDay = TSeconds{24} * 60 * 60;
 
 // What is kept of one entry. Box 0 means never answered ("neu"), which counts as box 1.
 struct TEntryState {

@@ -35,14 +35,13 @@ std::array<QString, TfVokabeln::kRows> FigureTexts(const TProgressFigures &figur
     std::array<QString, TfVokabeln::kRows> texts;
     texts[0] = QStringLiteral("Neu: %1").arg(figures.fresh);
     texts[1] = QStringLiteral("Heute fällig: %1").arg(figures.due);
-    for (int box = 1; box <= kBoxCount; ++box) {
-        const int days = kBoxDays[static_cast<std::size_t>(box - 1)];
-        texts[static_cast<std::size_t>(box + 1)] =
-            QStringLiteral("Box %1 (%2 %3): %4")
-                .arg(box)
-                .arg(days)
-                .arg(days == 1 ? QStringLiteral("Tag") : QStringLiteral("Tage"))
-                .arg(figures.boxes[static_cast<std::size_t>(box - 1)]);
+    for (std::size_t i = 0; i < kBoxDays.size(); ++i) {
+        const int days = kBoxDays[i];
+        texts[i + 2] = QStringLiteral("Box %1 (%2 %3): %4")
+                           .arg(i + 1)
+                           .arg(days)
+                           .arg(days == 1 ? QStringLiteral("Tag") : QStringLiteral("Tage"))
+                           .arg(figures.boxes[i]);
     }
     return texts;
 }
