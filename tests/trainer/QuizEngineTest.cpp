@@ -913,9 +913,14 @@ TEST_F(FailingStoreTest, NewerSchemaIsLeftAlone)
         TSqliteProgressStore made(file);
         made.Record(1, true, 5);
     }
-    ASSERT_EQ(std::system(("sqlite3 '" + file.string() + "' 'PRAGMA user_version=2'").c_str()), 0);
-    const std::string before = ReadBytes(file);
+    // The schema's version stands in the file's header, big-endian at byte 60.
+    std::string before = ReadBytes(file);
+    ASSERT_GE(before.size(), 100u);
+    ASSERT_EQ(before.substr(60, 4), std::string("\0\0\0\1", 4));
+    before[63] = '\2';
+    WriteBytes(file, before);
     quizGoesOnAndTellsOnce(file, "Der Lernstand kann nicht gespeichert werden: ");
+    EXPECT_NE(lastTold.find("neueren Fassung"), std::string::npos) << lastTold;
     EXPECT_EQ(ReadBytes(file), before);
 }
 
