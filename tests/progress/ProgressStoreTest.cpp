@@ -1,6 +1,7 @@
 // The learning progress in its SQLite file: a fresh home, permissions, two programs recording
 // at once, lookups, and a file that is no database.
 
+#include "Bytes.h"
 #include "TempDir.h"
 
 #include "progress/LearningProgress.h"

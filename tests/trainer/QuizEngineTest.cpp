@@ -602,6 +602,7 @@ TEST_F(QuizTest, QuizLessonWithoutEntries)
 
 // --- The learning progress: what the quiz records, and a quiz over the due entries.
 
+#include "Bytes.h"
 #include "TempDir.h"
 #include "progress/LearningProgress.h"
 #include "progress/SqliteStore.h"
