@@ -1,11 +1,11 @@
 #include "trainer/uVokabeln.h"
 
 #include "trainer/uTrainer.h"
+#include "widgets/BarChart.h"
 #include "widgets/Controls.h"
 #include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
 
-#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -21,7 +21,7 @@ constexpr int kChartLeft = 8;
 constexpr int kChartWidth = 216;
 constexpr int kFiguresLeft = 232;
 
-const QColor kBarColours[TfVokabeln::kRows] = {
+const std::vector<QColor> kBarColours = {
     QColor(0x80, 0x80, 0x80), // new
     QColor(0xd0, 0x60, 0x00), // due
     QColor(0xc0, 0x30, 0x30), QColor(0xd0, 0x90, 0x20), QColor(0xa0, 0xa0, 0x20),
@@ -46,40 +46,6 @@ std::array<QString, TfVokabeln::kRows> FigureTexts(const TProgressFigures &figur
     return texts;
 }
 
-TBarChart::TBarChart(QWidget *parent) : QWidget(parent)
-{
-    setAccessibleName(QStringLiteral("Lernstand als Balken"));
-}
-
-void TBarChart::SetValues(const std::vector<std::int64_t> &values)
-{
-    FValues = values;
-    update();
-}
-
-void TBarChart::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), palette().base());
-    p.setPen(palette().mid().color());
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (FValues.empty())
-        return;
-    const std::int64_t largest = std::max<std::int64_t>(1, *std::max_element(FValues.begin(), FValues.end()));
-    const int rows = static_cast<int>(FValues.size());
-    const double rowHeight = static_cast<double>(height()) / rows;
-    const int room = width() - 8;
-    for (int i = 0; i < rows; ++i) {
-        const std::int64_t value = FValues[static_cast<std::size_t>(i)];
-        // A bar of any value above nothing is seen, however small against the largest.
-        int length = static_cast<int>(static_cast<double>(value) * room / static_cast<double>(largest));
-        if (value > 0)
-            length = std::max(length, 2);
-        const QRectF bar(4, i * rowHeight + rowHeight * 0.2, length, rowHeight * 0.6);
-        p.fillRect(bar, kBarColours[i % TfVokabeln::kRows]);
-    }
-}
-
 TfVokabeln::TfVokabeln()
 {
     setObjectName(QStringLiteral("fVokabeln"));
@@ -92,6 +58,8 @@ TfVokabeln::TfVokabeln()
     labelGesamt = NewLabel(client, "labelGesamt", QString(), {8, 8});
     chartLernstand = NewControl<TBarChart>(client, "chartLernstand",
                                            {kChartLeft, kChartTop, kChartWidth, kRows * kRowHeight});
+    chartLernstand->setAccessibleName(QStringLiteral("Lernstand als Balken"));
+    chartLernstand->SetColours(kBarColours);
     static const char *const names[kRows] = {"labelNeu",  "labelFaellig", "labelBox1", "labelBox2",
                                              "labelBox3", "labelBox4",    "labelBox5"};
     for (int i = 0; i < kRows; ++i) {

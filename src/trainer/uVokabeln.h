@@ -7,28 +7,12 @@
 #include "progress/Leitner.h"
 #include "widgets/Forms.h"
 
-#include <QWidget>
-
 #include <array>
 #include <vector>
 
 class QPushButton;
+class TBarChart;
 class TLabel;
-
-// Horizontal bars, one a row, each as long as its value against the largest. Drawn only; the
-// figures stand in labels beside it, and its accessible description says them all.
-class TBarChart : public QWidget {
-public:
-    explicit TBarChart(QWidget *parent = nullptr);
-    void SetValues(const std::vector<std::int64_t> &values);
-    const std::vector<std::int64_t> &Values() const { return FValues; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::vector<std::int64_t> FValues;
-};
 
 class TfVokabeln : public TForm {
     Q_OBJECT

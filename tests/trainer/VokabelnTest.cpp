@@ -8,6 +8,7 @@
 #include "trainer/uSettings.h"
 #include "trainer/uTrainer.h"
 #include "trainer/uVokabeln.h"
+#include "widgets/BarChart.h"
 #include "widgets/Controls.h"
 #include "widgets/ListBox.h"
 
