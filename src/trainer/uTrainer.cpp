@@ -2,8 +2,12 @@
 
 #include "lessons/Lessons.h"
 #include "lessons/ReadAhead.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
 #include "platform/Random.h"
 #include "platform/Win1252.h"
+#include "print/CardPrint.h"
+#include "print/ListPrint.h"
 #include "trainer/uChoose2.h"
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
@@ -13,10 +17,13 @@
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Panels.h"
+#include "widgets/PrintDialogs.h"
 
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -100,8 +107,7 @@ void TfTrainer::CreateMenu()
     Drucken1->setEnabled(false);
     Einzeln1 = action(Drucken1, "Einzeln1", QStringLiteral("&Einzeln..."));
     Liste1 = action(Drucken1, "Liste1", QStringLiteral("&Liste..."));
-    DruckerEinrichtung1 =
-        action(Datei1, "DruckerEinrichtung1", QStringLiteral("Drucker-&Einrichtung..."), false);
+    DruckerEinrichtung1 = action(Datei1, "DruckerEinrichtung1", QStringLiteral("Drucker-&Einrichtung..."));
     N2 = separator(Datei1, "N2");
     Beenden1 = action(Datei1, "Beenden1", QStringLiteral("&Beenden"));
     Einstellungen1 = menu(bar, "Einstellungen1", QStringLiteral("&Einstellungen"));
@@ -188,8 +194,10 @@ void TfTrainer::ConnectHandlers()
     ConnectHandler(Benutzen1, &QAction::triggered, this, &TfTrainer::Benutzen1Click);
     ConnectHandler(btnGo, &QPushButton::clicked, this, &TfTrainer::btnGoClick);
     ConnectHandler(Timer1, &QTimer::timeout, this, &TfTrainer::Timer1Timer);
-    // "&Vokabeln abfragen...", "&Einzeln...", "&Liste..." and "Drucker-&Einrichtung..."
-    // carry no action.
+    ConnectHandler(Einzeln1, &QAction::triggered, this, &TfTrainer::Einzeln1Click);
+    ConnectHandler(Liste1, &QAction::triggered, this, &TfTrainer::Liste1Click);
+    ConnectHandler(DruckerEinrichtung1, &QAction::triggered, this, &TfTrainer::DruckerEinrichtung1Click);
+    // "&Vokabeln abfragen..." carries no action.
 }
 
 TfTrainer::~TfTrainer()
@@ -203,6 +211,7 @@ void TfTrainer::FormCreate()
     FLessons = std::make_unique<TLessons>();
     FVocabulary = std::make_unique<TVocabulary>();
     Randomize();
+    FPrintSetup = ReadPrintSetup(TIniFile(SettingsFileName()));
     // Reads no quiz setting, so it is safe before the settings dialog exists.
     InitQuiz(false);
 }
@@ -319,6 +328,52 @@ void TfTrainer::Timer1Timer()
 void TfTrainer::Info1Click()
 {
     FEngine.Info1Click();
+}
+
+TPrintJob TfTrainer::PrintJob() const
+{
+    TPrintJob job;
+    job.entries = &FVocabulary->GetItems();
+    job.lessons = FChosenLessons;
+    job.fileName = QString::fromStdString(FFileName.filename().string());
+    job.date = QDate::currentDate();
+    return job;
+}
+
+void TfTrainer::Einzeln1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer, FPrintSetup);
+    const TPrintJob job = PrintJob();
+    TPrintPreview preview(this, printer, "PreviewEinzeln1", QStringLiteral("Karten"));
+    preview.OnPaint = [&job](QPrinter &p) { PrintCards(p, job); };
+    preview.Execute();
+}
+
+void TfTrainer::Liste1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer, FPrintSetup);
+    const TPrintJob job = PrintJob();
+    TPrintPreview preview(this, printer, "PreviewListe1", QStringLiteral("Liste"));
+    QCheckBox *test =
+        preview.AddCheckBox("chkTestbogen", QStringLiteral("&Testbogen"), QStringLiteral("Testbogen"));
+    const int direction = directionSetting();
+    preview.OnPaint = [&job, test, direction](QPrinter &p) {
+        PrintList(p, job, {test->isChecked() ? TListKind::Test : TListKind::List, direction});
+    };
+    preview.Execute();
+}
+
+void TfTrainer::DruckerEinrichtung1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer, FPrintSetup);
+    if (!ExecutePageSetup(this, printer))
+        return;
+    FPrintSetup = PrintSetupOf(printer);
+    TIniFile ini(SettingsFileName());
+    WritePrintSetup(ini, FPrintSetup);
 }
 
 void TfTrainer::panelBemerkungResize()
@@ -443,6 +498,7 @@ void TfTrainer::setQuizMenuEnabled(bool enabled)
     Betrachten1->setEnabled(enabled);
     Vokabeln1->setEnabled(enabled);
     Info1->setEnabled(enabled);
+    Drucken1->setEnabled(enabled);
 }
 
 bool TfTrainer::viewMode() const

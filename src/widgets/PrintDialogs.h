@@ -1,0 +1,39 @@
+#pragma once
+
+// Qt's print preview and page setup dialog in the program's form: named, German (Qt's own
+// texts come from its translation), every paint through the handler guard. Tests install a
+// hook that gets the dialog once it is up, instead of a user.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QDialog;
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+class TPrintPreview {
+public:
+    TPrintPreview(QWidget *owner, QPrinter &printer, const char *name, const QString &accessibleName);
+    ~TPrintPreview();
+
+    // A check box in the preview's tool bar; toggling it draws the preview anew.
+    QCheckBox *AddCheckBox(const char *name, const QString &caption, const QString &accessibleName);
+    // Paints the pages on the printer it is given: the preview's, or the real one.
+    std::function<void(QPrinter &)> OnPaint;
+    // Runs the dialog; true when it was printed, false when cancelled.
+    bool Execute();
+
+private:
+    std::unique_ptr<QPrintPreviewDialog> FDialog;
+};
+
+// Qt's page setup dialog for the printer; true when confirmed (the printer holds the choice).
+bool ExecutePageSetup(QWidget *owner, QPrinter &printer);
+
+// Given each print dialog when it is up, in place of a user; nullptr for the user again.
+using TPrintDialogHook = std::function<void(QDialog &)>;
+void SetPrintDialogHook(TPrintDialogHook hook);
