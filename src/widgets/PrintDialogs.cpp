@@ -7,30 +7,7 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QTimer>
 #include <QToolBar>
-
-namespace {
-
-TPrintDialogHook &hook()
-{
-    static TPrintDialogHook h;
-    return h;
-}
-
-int run(QDialog &dialog)
-{
-    if (hook())
-        QTimer::singleShot(0, &dialog, [&dialog] { hook()(dialog); });
-    return dialog.exec();
-}
-
-} // namespace
-
-void SetPrintDialogHook(TPrintDialogHook h)
-{
-    hook() = std::move(h);
-}
 
 TPrintPreview::TPrintPreview(QWidget *owner, QPrinter &printer, const char *name,
                              const QString &accessibleName)
@@ -61,7 +38,7 @@ QCheckBox *TPrintPreview::AddCheckBox(const char *name, const QString &caption, 
 
 bool TPrintPreview::Execute()
 {
-    return run(*FDialog) == QDialog::Accepted;
+    return Dialogs().QtDialog(*FDialog) == QDialog::Accepted;
 }
 
 bool ExecutePageSetup(QWidget *owner, QPrinter &printer)
@@ -69,5 +46,5 @@ bool ExecutePageSetup(QWidget *owner, QPrinter &printer)
     QPageSetupDialog dialog(&printer, DialogOwner(owner));
     dialog.setObjectName(QStringLiteral("PageSetup1"));
     dialog.setAccessibleName(QStringLiteral("Drucker-Einrichtung"));
-    return run(dialog) == QDialog::Accepted;
+    return Dialogs().QtDialog(dialog) == QDialog::Accepted;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Qt's print preview and page setup dialog in the program's form: named, German (Qt's own
-// texts come from its translation), every paint through the handler guard. Tests install a
-// hook that gets the dialog once it is up, instead of a user.
+// texts come from its translation), every paint through the handler guard, run through the
+// dialog backend (Dialogs), so that a test's backend answers them instead of a user.
 
 #include <QString>
 
@@ -10,7 +10,6 @@
 #include <memory>
 
 class QCheckBox;
-class QDialog;
 class QPrinter;
 class QPrintPreviewDialog;
 class QWidget;
@@ -33,7 +32,3 @@ private:
 
 // Qt's page setup dialog for the printer; true when confirmed (the printer holds the choice).
 bool ExecutePageSetup(QWidget *owner, QPrinter &printer);
-
-// Given each print dialog when it is up, in place of a user; nullptr for the user again.
-using TPrintDialogHook = std::function<void(QDialog &)>;
-void SetPrintDialogHook(TPrintDialogHook hook);

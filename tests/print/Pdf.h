@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,14 @@ namespace pdf {
 
 inline QString Run(const QString &program, const QStringList &args)
 {
+    // The program's tests put stand-ins for the desktop's tools first on PATH: poppler's
+    // tools are the system's own.
+    QString path =
+        QStandardPaths::findExecutable(program, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    if (path.isEmpty())
+        path = program;
     QProcess p;
-    p.start(program, args);
+    p.start(path, args);
     EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
     EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
     // Ligatures ("ffi" set as one glyph) read back as their letters.

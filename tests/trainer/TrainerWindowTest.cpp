@@ -69,11 +69,11 @@ protected:
     static std::string panel(int i) { return find<TStatusBar>(fTrainer, "StatusBar1")->PanelText(i); }
     static QString light() { return find<TShape>(fTrainer, "ampel")->BrushColor().name(); }
 
-    // The enabled menu items besides the three always enabled ones.
+    // The enabled menu items besides the four always enabled ones.
     static QStringList usable()
     {
         QStringList out;
-        for (const char *name : {"Lektionenauswhlen1", "Drucken1", "DruckerEinrichtung1", "Info1",
+        for (const char *name : {"Lektionenauswhlen1", "Drucken1", "Info1",
                                  "Betrachten1", "Vokabeln1", "Benutzen1"}) {
             if (action(name)->isEnabled())
                 out << QString::fromLatin1(name);
@@ -178,7 +178,7 @@ TEST_F(TrainerTest, WindowAtStartAndMenuStates)
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
     EXPECT_EQ(usable(), QStringList{});
-    for (const char *name : {"Lektionsdateiffnen1", "Beenden1", "Abfrage1"})
+    for (const char *name : {"Lektionsdateiffnen1", "DruckerEinrichtung1", "Beenden1", "Abfrage1"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
 
     // Captions, in menu order, separators as "-".
@@ -217,7 +217,8 @@ TEST_F(TrainerTest, WindowAtStartAndMenuStates)
     EXPECT_EQ(fTrainer->Caption(), "Merkwerk - ");
     chooseLessons({1});
     EXPECT_EQ(usable(),
-              (QStringList{"Lektionenauswhlen1", "Info1", "Betrachten1", "Vokabeln1", "Benutzen1", "btnGo"}));
+              (QStringList{"Lektionenauswhlen1", "Drucken1", "Info1", "Betrachten1", "Vokabeln1", "Benutzen1",
+                           "btnGo"}));
     // "&Vokabeln abfragen..." does nothing.
     action("Vokabeln1")->trigger();
     EXPECT_EQ(status(), "   ");
