@@ -16,10 +16,11 @@ class QWidget;
 
 class TPrintPreview {
 public:
-    TPrintPreview(QWidget *owner, QPrinter &printer, const char *name, const QString &accessibleName);
+    // The title is Qt's own, followed by " - " and what the preview shows.
+    TPrintPreview(QWidget *owner, QPrinter &printer, const char *name, const QString &what);
     ~TPrintPreview();
 
-    // A check box in the preview's tool bar; toggling it draws the preview anew.
+    // A check box at the start of the preview's tool bar; toggling it draws the preview anew.
     QCheckBox *AddCheckBox(const char *name, const QString &caption, const QString &accessibleName);
     // Paints the pages on the printer it is given: the preview's, or the real one.
     std::function<void(QPrinter &)> OnPaint;

@@ -119,7 +119,8 @@ TEST_F(PrintWindowTest, TheListPrintsTheChosenLessonsInTheChosenOrder)
     int pages = 0;
     print.onDialog = [&](QDialog &d) {
         auto &dialog = dynamic_cast<QPrintPreviewDialog &>(d);
-        EXPECT_EQ(dialog.accessibleName(), "Liste");
+        EXPECT_TRUE(dialog.accessibleName().endsWith(" - Liste")) << dialog.accessibleName().toStdString();
+        EXPECT_EQ(dialog.accessibleName(), dialog.windowTitle());
         // The preview shows its pages once it is up.
         dialog.show();
         pages = dialog.findChild<QPrintPreviewWidget *>()->pageCount();
@@ -167,7 +168,7 @@ TEST_F(PrintWindowTest, CardsPreviewAndCancellingPrintsNothing)
     const fs::path cards = dir.path() / "karten.pdf";
     print.onDialog = [&](QDialog &d) {
         auto &dialog = dynamic_cast<QPrintPreviewDialog &>(d);
-        EXPECT_EQ(dialog.accessibleName(), "Karten");
+        EXPECT_TRUE(dialog.accessibleName().endsWith(" - Karten")) << dialog.accessibleName().toStdString();
         printToPdf(dialog, cards);
         return int(QDialog::Accepted);
     };
