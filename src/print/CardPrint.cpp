@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -31,18 +32,35 @@ struct TStyled {
     bool italic = false;
 };
 
+// The fonts of the cards at every size tried, made once for the device.
+class TCardFonts {
+public:
+    explicit TCardFonts(QPaintDevice *device) : FDevice(device) {}
+    const TPrintFont *At(double points, bool italic)
+    {
+        std::unique_ptr<TPrintFont> &f = FFonts[{static_cast<int>(points * 2), italic}];
+        if (!f) {
+            QFont font = QGuiApplication::font();
+            font.setPointSizeF(points);
+            font.setItalic(italic);
+            f = std::make_unique<TPrintFont>(font, FDevice);
+        }
+        return f.get();
+    }
+
+private:
+    QPaintDevice *FDevice;
+    std::map<std::pair<int, bool>, std::unique_ptr<TPrintFont>> FFonts;
+};
+
 std::unique_ptr<TFitted> Fit(const std::vector<TStyled> &texts, double largest, const QSizeF &box,
-                             QPaintDevice *device)
+                             TCardFonts &fonts)
 {
     const auto make = [&](double points, bool wrap) {
         std::vector<TParagraph> paragraphs;
-        for (const TStyled &t : texts) {
-            QFont f = QGuiApplication::font();
-            f.setPointSizeF(points);
-            f.setItalic(t.italic);
-            paragraphs.push_back({t.text, f});
-        }
-        return TTextBlock(paragraphs, device, box.width(), wrap);
+        for (const TStyled &t : texts)
+            paragraphs.push_back({t.text, fonts.At(points, t.italic)});
+        return TTextBlock(std::move(paragraphs), box.width(), wrap);
     };
     // Smaller first, then wrapped, each from the largest size down.
     for (const bool wrap : {false, true}) {
@@ -76,15 +94,14 @@ struct TCard {
 
 class TCardPrinter {
 public:
-    TCardPrinter(QPagedPaintDevice &device, const TPrintJob &job) : FDevice(device), FJob(job)
+    TCardPrinter(QPagedPaintDevice &device, const TPrintJob &job)
+        : FDevice(device), FJob(job), FFonts(&device)
     {
         FGrid = CardGrid(device);
         FMm = device.logicalDpiX() / 25.4;
         const double inset = kInset * FMm;
         FBox = QSizeF(FGrid.first.width() - 2 * inset, FGrid.first.height() - 2 * inset);
-        QFont small = QGuiApplication::font();
-        small.setPointSizeF(kNamePoints);
-        FNameH = QFontMetricsF(small, &device).lineSpacing();
+        FNameH = FFonts.At(kNamePoints, false)->LineSpacing();
     }
 
     int Print()
@@ -126,18 +143,16 @@ private:
             back.push_back({W1252ToQString(remark), true});
         const QSizeF frontBox(FBox.width(), FBox.height() - 2 * FNameH);
         std::shared_ptr<const TFitted> front =
-            Fit({{W1252ToQString(entry.VokabelView())}}, kWordPoints, frontBox, &FDevice);
-        std::shared_ptr<const TFitted> backText = Fit(back, kMeaningPoints, FBox, &FDevice);
+            Fit({{W1252ToQString(entry.VokabelView())}}, kWordPoints, frontBox, FFonts);
+        std::shared_ptr<const TFitted> backText = Fit(back, kMeaningPoints, FBox, FFonts);
         const int count = static_cast<int>(std::max(front->pieces.size(), backText->pieces.size()));
         std::vector<TCard> cards;
         for (int k = 0; k < count; ++k) {
             QString name = lessonName;
             if (count > 1)
                 name += QStringLiteral(" (%1/%2)").arg(k + 1).arg(count);
-            QFont small = QGuiApplication::font();
-            small.setPointSizeF(kNamePoints);
             auto nameBlock = std::make_shared<TFitted>(
-                TFitted{TTextBlock({{name, small}}, &FDevice, FBox.width(), false), {{0, 1}}});
+                TFitted{TTextBlock({{name, FFonts.At(kNamePoints, false)}}, FBox.width(), false), {{0, 1}}});
             cards.push_back({std::move(nameBlock), front, backText, k});
         }
         return cards;
@@ -202,6 +217,7 @@ private:
     QPagedPaintDevice &FDevice;
     const TPrintJob &FJob;
     QPainter FPainter;
+    TCardFonts FFonts;
     TCardGrid FGrid;
     double FMm = 1;
     QSizeF FBox;

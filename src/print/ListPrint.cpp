@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -39,6 +40,7 @@ private:
     void StartPage(bool tableHead);
     void EndPage();
     void DrawColumnHeads();
+    void DrawColumnRules();
     QFont Font(double points, bool bold = false) const;
 
     QPagedPaintDevice &FDevice;
@@ -52,8 +54,11 @@ private:
     double FPadX, FPadY, FWriteLine;
     double FHeaderH, FFooterH, FNameLineH, FHeadingH, FColumnHeadH, FLineH;
     std::vector<double> FColumnX; // left edges, and the right edge last
-    QFont FBody, FBold, FSmall, FHeading;
+    QFont FBold, FSmall, FHeading;
+    std::unique_ptr<TPrintFont> FBody;
     std::vector<bool> FHideWord; // drawn in the first walk, read in the second
+    QPen FRulePen, FWritingPen;
+    double FTableTop = 0, FTableBottom = 0; // of the table on the page so far
     int FPage = 0;
     int FPages = 0;
     double FY = 0;
@@ -66,14 +71,16 @@ TListPrinter::TListPrinter(QPagedPaintDevice &device, const TPrintJob &job, cons
     const QRect paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
     FWidth = paint.width();
     FHeight = paint.height();
-    FBody = Font(10);
+    FBody = std::make_unique<TPrintFont>(Font(10), &device);
     FBold = Font(9, true);
     FSmall = Font(8);
     FHeading = Font(13, true);
+    FRulePen = QPen(Qt::darkGray, 0.5 * FPt);
+    FWritingPen = QPen(Qt::gray, 0.5 * FPt, Qt::DotLine);
     FPadX = 3 * FPt;
     FPadY = 2 * FPt;
     FWriteLine = 20 * FPt;
-    FLineH = QFontMetricsF(FBody, &device).lineSpacing();
+    FLineH = FBody->LineSpacing();
     FHeaderH = QFontMetricsF(FSmall, &device).lineSpacing() + 8 * FPt;
     FFooterH = FHeaderH;
     FNameLineH = FTest ? 28 * FPt : 0;
@@ -105,14 +112,14 @@ TListPrinter::TRow TListPrinter::MakeRow(const TVocabel &entry, std::size_t inde
     std::vector<TParagraph> meaningLines;
     if (!meanings.empty()) {
         for (const QString &m : W1252ToQString(meanings).split(u'\n'))
-            meaningLines.push_back({m, FBody});
+            meaningLines.push_back({m, FBody.get()});
     }
     std::array<std::vector<TParagraph>, 3> texts{
-        std::vector<TParagraph>{{W1252ToQString(entry.VokabelView()), FBody}}, std::move(meaningLines),
+        std::vector<TParagraph>{{W1252ToQString(entry.VokabelView()), FBody.get()}}, std::move(meaningLines),
         std::vector<TParagraph>{}};
     const std::string remark = entry.GetBemerkung();
     if (!remark.empty())
-        texts[Remark].push_back({W1252ToQString(remark), FBody});
+        texts[Remark].push_back({W1252ToQString(remark), FBody.get()});
 
     if (FTest) {
         bool hideWord = FOptions.direction == 1;
@@ -127,7 +134,7 @@ TListPrinter::TRow TListPrinter::MakeRow(const TVocabel &entry, std::size_t inde
     for (int c = 0; c < 3; ++c) {
         const double width =
             FColumnX[static_cast<std::size_t>(c) + 1] - FColumnX[static_cast<std::size_t>(c)];
-        TTextBlock block(texts[static_cast<std::size_t>(c)], &FDevice, width - 2 * FPadX, true);
+        TTextBlock block(std::move(texts[static_cast<std::size_t>(c)]), width - 2 * FPadX, true);
         if (c == row.hidden) {
             // Room for what the answer takes: a line for each of its lines, one at least.
             row.answerLines = std::max(1, block.LineCount());
@@ -173,21 +180,33 @@ void TListPrinter::DrawPart(const TRow &row, double top, double from, double to,
     }
     if (row.hidden >= 0) {
         const auto c = static_cast<std::size_t>(row.hidden);
-        p.setPen(QPen(Qt::gray, 0.5 * FPt, Qt::DotLine));
+        p.setPen(FWritingPen);
         for (int i = 1; i <= row.answerLines; ++i) {
             const double y = FPadY + i * FWriteLine - 2 * FPt;
             if (y > from && y <= to)
                 p.drawLine(QPointF(FColumnX[c] + FPadX, origin + y),
                            QPointF(FColumnX[c + 1] - FPadX, origin + y));
         }
+        p.setPen(QPen(Qt::black));
     }
-    p.setPen(QPen(Qt::darkGray, 0.5 * FPt));
-    const double bottom = origin + to;
-    for (std::size_t c = 1; c + 1 < FColumnX.size(); ++c)
-        p.drawLine(QPointF(FColumnX[c], top), QPointF(FColumnX[c], bottom));
-    if (last)
-        p.drawLine(QPointF(0, bottom), QPointF(FWidth, bottom));
-    p.setPen(Qt::black);
+    // The rule below a row; the columns' rules are drawn once a page (DrawColumnRules).
+    if (last) {
+        p.setPen(FRulePen);
+        p.drawLine(QPointF(0, origin + to), QPointF(FWidth, origin + to));
+        p.setPen(QPen(Qt::black));
+    }
+    FTableBottom = origin + to;
+}
+
+void TListPrinter::DrawColumnRules()
+{
+    if (FPainter && FTableBottom > FTableTop) {
+        FPainter->setPen(FRulePen);
+        for (std::size_t c = 1; c + 1 < FColumnX.size(); ++c)
+            FPainter->drawLine(QPointF(FColumnX[c], FTableTop), QPointF(FColumnX[c], FTableBottom));
+        FPainter->setPen(QPen(Qt::black));
+    }
+    FTableTop = FTableBottom = 0;
 }
 
 void TListPrinter::StartPage(bool tableHead)
@@ -206,12 +225,12 @@ void TListPrinter::StartPage(bool tableHead)
     }
     if (FPage == 1 && FTest) {
         if (FPainter) {
-            FPainter->setFont(FBody);
+            FPainter->setFont(FBody->Font());
             const double y = FY + FNameLineH - 10 * FPt;
             FPainter->drawText(QPointF(0, y), QStringLiteral("Name:"));
             FPainter->drawText(QPointF(FWidth * 0.62, y), QStringLiteral("Datum:"));
             FPainter->setPen(QPen(Qt::black, 0.5 * FPt));
-            const QFontMetricsF m(FBody, &FDevice);
+            const QFontMetricsF &m = FBody->Metrics();
             FPainter->drawLine(QPointF(m.horizontalAdvance(QStringLiteral("Name: ")), y + 2 * FPt),
                                QPointF(FWidth * 0.58, y + 2 * FPt));
             FPainter->drawLine(
@@ -226,6 +245,7 @@ void TListPrinter::StartPage(bool tableHead)
 
 void TListPrinter::EndPage()
 {
+    DrawColumnRules();
     if (!FPainter)
         return;
     QPainter &p = *FPainter;
@@ -255,8 +275,11 @@ void TListPrinter::DrawColumnHeads()
                        heads[c]);
         p.setPen(QPen(Qt::black, 0.8 * FPt));
         p.drawLine(QPointF(0, FY + FColumnHeadH), QPointF(FWidth, FY + FColumnHeadH));
+        p.setPen(QPen(Qt::black));
     }
+    DrawColumnRules();
     FY += FColumnHeadH;
+    FTableTop = FTableBottom = FY;
 }
 
 int TListPrinter::Walk(QPainter *painter)

@@ -1,36 +1,45 @@
 #include "print/TextBlock.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
 
-TTextBlock::TTextBlock(const std::vector<TParagraph> &paragraphs, QPaintDevice *device, double width,
-                       bool wrap)
-    : FBoxWidth(width)
+TPrintFont::TPrintFont(const QFont &font, QPaintDevice *device)
+    : FFont(font, device), FMetrics(FFont), FLineSpacing(FMetrics.lineSpacing())
+{}
+
+TTextBlock::TTextBlock(std::vector<TParagraph> paragraphs, double width, bool wrap) : FBoxWidth(width)
 {
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     double top = 0;
-    for (const TParagraph &p : paragraphs) {
-        auto layout = std::make_unique<QTextLayout>(p.text, p.font, device);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
+    FParts.reserve(paragraphs.size());
+    for (TParagraph &p : paragraphs) {
+        const int index = static_cast<int>(FParts.size());
         // One height for every line of a paragraph, whatever font a character falls back to.
-        const double height = QFontMetricsF(p.font, device).lineSpacing();
-        const int index = static_cast<int>(FParagraphs.size());
+        const double height = p.font->LineSpacing();
+        const double natural = p.font->Metrics().horizontalAdvance(p.text);
+        if (!wrap || natural <= width) {
+            FWidth = std::max(FWidth, natural);
+            FLines.push_back({index, -1, top, height, natural});
+            top += height;
+            FParts.push_back({std::move(p), nullptr});
+            continue;
+        }
+        auto layout = std::make_unique<QTextLayout>(p.text, p.font->Font());
+        layout->setTextOption(option);
         layout->beginLayout();
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(width);
             line.setPosition(QPointF(0, 0));
             FWidth = std::max(FWidth, line.naturalTextWidth());
-            FLines.push_back({index, line.lineNumber(), top, height});
+            FLines.push_back({index, line.lineNumber(), top, height, line.naturalTextWidth()});
             top += height;
         }
         layout->endLayout();
-        FParagraphs.push_back(std::move(layout));
+        FParts.push_back({std::move(p), std::move(layout)});
     }
 }
 
@@ -54,6 +63,19 @@ double TTextBlock::BreakAtOrAbove(double y) const
     return it->top;
 }
 
+void TTextBlock::DrawLine(QPainter &painter, const TLine &l, const QPointF &at) const
+{
+    const TPart &part = FParts[static_cast<std::size_t>(l.part)];
+    if (part.layout) {
+        part.layout->lineAt(l.line).draw(&painter, at);
+        return;
+    }
+    // A font set is a font recorded, in the preview's pages, even when it is the same.
+    if (!(painter.font() == part.paragraph.font->Font()))
+        painter.setFont(part.paragraph.font->Font());
+    painter.drawText(at + QPointF(0, part.paragraph.font->Metrics().ascent()), part.paragraph.text);
+}
+
 void TTextBlock::Draw(QPainter &painter, const QPointF &at, int first, int last, bool centred) const
 {
     if (first >= last)
@@ -61,9 +83,8 @@ void TTextBlock::Draw(QPainter &painter, const QPointF &at, int first, int last,
     const double origin = LineTop(first);
     for (int i = first; i < last; ++i) {
         const TLine &l = FLines[static_cast<std::size_t>(i)];
-        const QTextLine line = FParagraphs[static_cast<std::size_t>(l.paragraph)]->lineAt(l.line);
-        const double dx = centred ? (FBoxWidth - line.naturalTextWidth()) / 2 : 0;
-        line.draw(&painter, at + QPointF(dx, l.top - origin));
+        const double dx = centred ? (FBoxWidth - l.width) / 2 : 0;
+        DrawLine(painter, l, at + QPointF(dx, l.top - origin));
     }
 }
 
@@ -72,7 +93,6 @@ void TTextBlock::DrawBand(QPainter &painter, const QPointF &at, double top, doub
     for (const TLine &l : FLines) {
         if (l.top < top - 0.01 || l.top + l.height > bottom + 0.01)
             continue;
-        const QTextLine line = FParagraphs[static_cast<std::size_t>(l.paragraph)]->lineAt(l.line);
-        line.draw(&painter, at + QPointF(0, l.top));
+        DrawLine(painter, l, at + QPointF(0, l.top));
     }
 }
