@@ -58,6 +58,7 @@ std::unique_ptr<TFitted> Fit(const std::vector<TStyled> &texts, double largest, 
 {
     const auto make = [&](double points, bool wrap) {
         std::vector<TParagraph> paragraphs;
+        paragraphs.reserve(texts.size());
         for (const TStyled &t : texts)
             paragraphs.push_back({t.text, fonts.At(points, t.italic)});
         return TTextBlock(std::move(paragraphs), box.width(), wrap);
