@@ -359,7 +359,11 @@ void TfTrainer::Liste1Click()
     QCheckBox *test =
         preview.AddCheckBox("chkTestbogen", QStringLiteral("&Testbogen"), QStringLiteral("Testbogen"));
     const int direction = directionSetting();
-    preview.OnPaint = [&job, test, direction](QPrinter &p) {
+    // Every painting draws the same sides at random (the preview's, each anew, and the
+    // print's): what is printed is what was seen.
+    const std::uint32_t seed = RandSeed;
+    preview.OnPaint = [&job, test, direction, seed](QPrinter &p) {
+        RandSeed = seed;
         PrintList(p, job, {test->isChecked() ? TListKind::Test : TListKind::List, direction});
     };
     preview.Execute();

@@ -162,6 +162,33 @@ TEST_F(PrintWindowTest, TheListPrintsTheChosenLessonsInTheChosenOrder)
     EXPECT_FALSE(sheet.contains("Preis"));
 }
 
+TEST_F(PrintWindowTest, ATestSheetDrawnAtRandomPrintsAsThePreviewShowedIt)
+{
+    std::vector<std::string> lines{"Viele"};
+    for (int i = 0; i < 30; ++i)
+        lines.push_back("wort" + std::to_string(100 + i) + "^bed" + std::to_string(100 + i) + "^");
+    print.ChooseFile(lessonFile("viele.lek", lines));
+    action("Lektionsdateiffnen1")->trigger();
+    find<TListBox>(fChoose2, "listFile")->SetItemIndex(0);
+    find<TSpeedButton>(fChoose2, "SpeedButton2")->click();
+    find<QPushButton>(fChoose2, "btnOK")->click();
+    fSettings->radioRichtung->SetItemIndex(2);
+    print.onDialog = [&](QDialog &d) {
+        auto &dialog = dynamic_cast<QPrintPreviewDialog &>(d);
+        dialog.findChild<QCheckBox *>(QStringLiteral("chkTestbogen"))->setChecked(true);
+        // The preview painted anew, then printed twice: the same sides each time.
+        dialog.findChild<QPrintPreviewWidget *>()->updatePreview();
+        printToPdf(dialog, dir.path() / "eins.pdf");
+        printToPdf(dialog, dir.path() / "zwei.pdf");
+        return int(QDialog::Accepted);
+    };
+    action("Liste1")->trigger();
+    const QString one = text(dir.path() / "eins.pdf"), two = text(dir.path() / "zwei.pdf");
+    EXPECT_EQ(one, two);
+    // Both sides occur: drawn, not fixed.
+    EXPECT_TRUE(one.contains("wort1") && one.contains("bed1")) << one.toStdString();
+}
+
 TEST_F(PrintWindowTest, CardsPreviewAndCancellingPrintsNothing)
 {
     openAndChoose({0});
