@@ -141,10 +141,10 @@ say("preview closed with Esc")
 # "Drucker-&Einrichtung..." opens Qt's page setup; Esc cancels it.
 key("alt+d")
 key("e")
-before = {w.name for w in windows() if w is not None and showing(w)}
 setup = wait("the page setup dialog", lambda: next((w for w in windows() if w is not None and showing(w)
                                                      and w.name not in ("Merkwerk - Tiere, Farben",)), None))
 say(f"page setup '{setup.name}' shown")
+shot_window("page-setup.png", f"^{setup.name}$")
 key("Escape")
 wait("the page setup to close", lambda: not showing(setup))
 
