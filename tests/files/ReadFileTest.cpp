@@ -2,6 +2,7 @@
 // it never waits for a pipe and never reads a folder.
 
 #include "files/ReadFile.h"
+#include "files/TestFaults.h"
 
 #include "TestFiles.h"
 
@@ -109,7 +110,7 @@ TEST_F(ReadFile, RangeGivesExactlyItsBytesOverSeveralChunks)
     }
 
     // The read that starts at the seam's byte fails: here the second chunk of the range.
-    SetReadFailureForTest(1000 + (1 << 18));
+    const TFileFaultsForTest badSector({.readFailsAt = 1000 + (1 << 18)});
     std::string got;
     EXPECT_EQ(ReadFileRange(file, 1000, toFileEnd,
                             [&got](std::string_view chunk) {
@@ -117,6 +118,5 @@ TEST_F(ReadFile, RangeGivesExactlyItsBytesOverSeveralChunks)
                                 return true;
                             }),
               TReadResult::ReadFailed);
-    SetReadFailureForTest(std::nullopt);
     EXPECT_EQ(got, bytes.substr(1000, 1 << 18));
 }

@@ -6,6 +6,7 @@
 #include "lessons/Lessons.h"
 
 #include "files/SafeWrite.h"
+#include "files/TestFaults.h"
 
 #include "TestFiles.h"
 
@@ -20,10 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class WriteLimit {
+// Every write stops after that many bytes, as on a full disk.
+class WriteLimit : TFileFaultsForTest {
 public:
-    explicit WriteLimit(std::size_t bytes) { SetTextFileWriteLimitForTest(bytes); }
-    ~WriteLimit() { SetTextFileWriteLimitForTest(std::nullopt); }
+    explicit WriteLimit(std::size_t bytes) : TFileFaultsForTest({.writeLimit = bytes}) {}
 };
 
 TLessons TwoLessons()
