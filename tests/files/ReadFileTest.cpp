@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <stop_token>
+#include <thread>
+
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -119,4 +123,38 @@ TEST_F(ReadFile, RangeGivesExactlyItsBytesOverSeveralChunks)
                             }),
               TReadResult::ReadFailed);
     EXPECT_EQ(got, bytes.substr(1000, 1 << 18));
+}
+
+// A reading called off through its stop: the next read of its thread fails, whatever the file;
+// reads on other threads, and after the scope, go on as before.
+TEST_F(ReadFile, AStoppedReadingFailsOnItsOwnThreadOnly)
+{
+    const fs::path path = dir / "gross.lek";
+    WriteBytes(path, std::string(std::size_t(3) << 18, 'x')); // three chunks
+    std::stop_source stop;
+    {
+        const TReadStopScope stoppable(stop.get_token());
+        std::string other;
+        int chunks = 0;
+        EXPECT_EQ(
+            ReadFileChunks(
+                path, [] {},
+                [&](std::string_view) {
+                    if (++chunks == 1) {
+                        stop.request_stop();
+                        std::thread([&] { EXPECT_EQ(ReadFileBytes(path, other), TReadResult::Read); }).join();
+                    }
+                    return true;
+                }),
+            TReadResult::ReadFailed);
+        EXPECT_EQ(chunks, 1);
+        EXPECT_EQ(other.size(), std::size_t(3) << 18);
+        TReadFile file;
+        ASSERT_EQ(file.Open(path), TReadResult::Read);
+        char byte = 0;
+        EXPECT_EQ(file.ReadSomeAt(&byte, 1, 0), -1);
+        EXPECT_EQ(errno, ECANCELED);
+    }
+    std::string bytes;
+    EXPECT_EQ(ReadFileBytes(path, bytes), TReadResult::Read);
 }
