@@ -25,7 +25,7 @@ TAhead &Ahead()
     return ahead;
 }
 
-void Read(std::stop_token stop, const std::filesystem::path &path, std::unique_ptr<TLessons> &out,
+void Read(const std::stop_token &stop, const std::filesystem::path &path, std::unique_ptr<TLessons> &out,
           std::optional<TFileStamp> &outStamp)
 {
     try {
