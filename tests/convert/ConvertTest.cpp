@@ -5,6 +5,7 @@
 #include "Bytes.h"
 #include "TempDir.h"
 #include "files/SafeWrite.h"
+#include "files/TestFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -439,14 +440,15 @@ TEST_F(ConvertTest, AFailedWriteLeavesTheOldOutput)
     options.input = Path("in.lek").string();
     options.output = Path("out.kvtml").string();
     options.force = true;
-    SetTextFileWriteLimitForTest(100); // a full disk after 100 bytes
-    try {
-        Convert(options);
-        ADD_FAILURE() << "a short write was reported as success";
-    } catch (const EConvertError &e) {
-        EXPECT_NE(std::string(e.what()).find("Schreibfehler"), std::string::npos) << e.what();
+    {
+        const TFileFaultsForTest fullDisk({.writeLimit = 100}); // a full disk after 100 bytes
+        try {
+            Convert(options);
+            ADD_FAILURE() << "a short write was reported as success";
+        } catch (const EConvertError &e) {
+            EXPECT_NE(std::string(e.what()).find("Schreibfehler"), std::string::npos) << e.what();
+        }
     }
-    SetTextFileWriteLimitForTest(std::nullopt);
     EXPECT_EQ(Read("out.kvtml"), "alt");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2); // no leftovers
     EXPECT_NO_THROW(Convert(options));

@@ -363,6 +363,7 @@ TEST_F(TrainerTest, CommandLineFileIsReadOnEveryShowing)
 TEST_F(TrainerTest, UnchangedCommandLineFileIsKeptBrokenOneReadAgain)
 {
     const fs::path file = twoLessons();
+    ageFile(file);
     SetArguments({file.string()});
     fMainForm->show();
     const auto showTrainer = [] {
@@ -410,6 +411,7 @@ TEST_F(TrainerTest, CommandLineFileReadAheadIsWhatTheTrainerShows)
     SetArguments({file.string()});
     fMainForm->show();
     // Read ahead, then other names under the same stamp: the trainer takes what was read.
+    ageFile(file);
     TReadAhead::Start(file);
     TReadAhead::Wait();
     std::string bytes = ReadBytes(file);
