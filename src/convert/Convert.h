@@ -25,6 +25,7 @@ struct TConvertOptions {
     bool replace = false;
     bool force = false;
     std::optional<std::pair<std::string, std::string>> languages;
+    std::optional<bool> header; // CSV and TSV: --header, --no-header; else detected
 };
 
 // "lek", "kvtml", "csv", "tsv" and "txt" (tab-separated, as "tsv").

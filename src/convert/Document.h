@@ -91,6 +91,10 @@ public:
     // Splits a meanings text at its line breaks (and at `split` when given) into meanings;
     // empty ones are dropped, as a lesson file cannot hold them.
     std::vector<std::string> TakeMeanings(QStringView text, QStringView split, QStringView ownSeparator = {});
+    // The same for UTF-8 text, as the XML and CSV readers hold it (never a copy in UTF-16).
+    std::string TakeUtf8(std::string_view utf8);
+    std::vector<std::string> TakeMeaningsUtf8(std::string_view utf8, std::string_view split,
+                                              std::string_view ownSeparator = {});
 
     struct TProblem {
         std::string where;
@@ -109,6 +113,7 @@ public:
     template <class LessonOf> void ThrowIfProblems(const std::string &file, LessonOf &&lessonOf) const;
 
 private:
+    void Put(std::string &out, char32_t ch, bool afterCr);
     void Problem(char32_t ch);
     [[noreturn]] void ThrowProblems(const std::string &file, const std::vector<std::string> &wheres) const;
 

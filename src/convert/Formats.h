@@ -29,6 +29,7 @@ template <class OnChunk> void ReadChunks(const TSource &source, OnChunk &&onChun
 struct TReadOptions {
     QString split;                                        // --split: also splits meanings here
     std::optional<std::pair<QString, QString>> languages; // --languages: KVTML identifiers
+    std::optional<bool> header;                           // --header, --no-header; else detected
 };
 
 // What a reader found worth saying (warnings and notes), in German, one line each.

@@ -2,7 +2,7 @@
 // what it says on standard error, and the bytes it writes (or leaves alone).
 
 #include "convert/Convert.h"
-#include "TempDir.h"
+#include "ConvertRun.h"
 #include "files/SafeWrite.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TRun {
-    int status;
-    std::string out, err;
-};
-
-// Runs the command in `dir` with the arguments (a shell word list), standard input from
-// `stdinFile` when given.
-TRun RunConvert(const fs::path &dir, const std::string &args, const std::string &stdinFile = "/dev/null")
-{
-    const std::string cmd = "cd '" + dir.string() + "' && '" MERKWERK_CONVERT "' " + args + " <" + stdinFile +
-                            " >stdout.txt 2>stderr.txt";
-    const int raw = std::system(cmd.c_str());
-    TRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(dir / "stdout.txt"),
-           ReadBytes(dir / "stderr.txt")};
-    fs::remove(dir / "stdout.txt");
-    fs::remove(dir / "stderr.txt");
-    return r;
-}
 
 // A lesson file with every kind of content a lesson file can hold: blanks around texts,
 // meanings of blanks alone, "€" and every byte from 0x80 to 0xFF, control bytes and tabs,
@@ -370,8 +351,6 @@ TEST_F(ConvertTest, CharactersALessonFileCannotHold)
 TEST_F(ConvertTest, BadInputSaysWhereAndWritesNothing)
 {
     Write("broken.kvtml", "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\">\n  <entries>\n</kvtml>\n");
-    Write("v1.kvtml",
-          "<?xml version=\"1.0\"?>\n<kvtml encoding=\"UTF-8\">\n<e><o>Haus</o><t>house</t></e>\n</kvtml>\n");
     Write("v3.kvtml", "<kvtml version=\"3.0\"/>");
     Write("other.kvtml", "<html/>");
     Write("cut.kvtml", "<kvtml version=\"2.0\"><entries>");
@@ -389,13 +368,13 @@ TEST_F(ConvertTest, BadInputSaysWhereAndWritesNothing)
     };
     const std::vector<Case> cases = {
         {"broken.kvtml out.lek",
-         "broken.kvtml, Zeile 4, Spalte 8: kein wohlgeformtes XML: öffnendes und schließendes Element passen "
+         "broken.kvtml, Zeile 4, Spalte 3: kein wohlgeformtes XML: öffnendes und schließendes Element passen "
          "nicht zusammen."},
-        {"v1.kvtml out.lek", "v1.kvtml, Zeile 2, Spalte 24: KVTML ohne Versionsangabe"},
-        {"v3.kvtml out.lek", "KVTML-Version „3.0“ wird nicht unterstützt, nur 2.0."},
+        {"v3.kvtml out.lek",
+         "KVTML-Version „3.0“ wird nicht unterstützt, nur 1.0 (ohne Versionsangabe) und 2.0."},
         {"other.kvtml out.lek", "keine KVTML-Datei: das äußerste Element ist <html>"},
         {"cut.kvtml out.lek",
-         "cut.kvtml, Zeile 1, Spalte 30: kein wohlgeformtes XML: die Datei endet mitten im XML."},
+         "cut.kvtml, Zeile 1, Spalte 31: kein wohlgeformtes XML: die Datei endet mitten im XML."},
         {"empty.kvtml out.lek", "empty.kvtml: die Datei ist leer."},
         {"quote.csv out.lek", "quote.csv, Zeile 2, Spalte 3: das Anführungszeichen wird bis zum Ende der "
                               "Datei nicht geschlossen."},
