@@ -202,14 +202,15 @@ void ReadInput(TFormat from, const TSource &source, TVocabDocument &doc, const T
     }
 }
 
-void Produce(TFormat to, const TVocabDocument &doc, const std::string &title, TSink &out)
+void Produce(TFormat to, const TVocabDocument &doc, const std::string &title, const TKvtmlOptions &kvtml,
+             TSink &out)
 {
     switch (to) {
     case TFormat::Lek:
         WriteLek(doc, out);
         break;
     case TFormat::Kvtml:
-        WriteKvtml(doc, out, title);
+        WriteKvtml(doc, out, title, kvtml);
         break;
     case TFormat::Csv:
         WriteCsv(doc, out);
@@ -220,22 +221,23 @@ void Produce(TFormat to, const TVocabDocument &doc, const std::string &title, TS
     }
 }
 
-void WriteOutput(const std::string &output, TFormat to, const TVocabDocument &doc, const std::string &title)
+void WriteOutput(const std::string &output, TFormat to, const TVocabDocument &doc, const std::string &title,
+                 const TKvtmlOptions &kvtml)
 {
     if (output == "-") {
         TStdoutSink out;
-        Produce(to, doc, title, out);
+        Produce(to, doc, title, kvtml, out);
         out.Flush();
         return;
     }
     // The safe writer wants the size first: the text is produced twice, never held.
     TCountSink count;
-    Produce(to, doc, title, count);
+    Produce(to, doc, title, kvtml, count);
     const TWriteResult written = WriteFileSafely(
         output, count.Size(),
         [&](TTextWriter &writer) {
             TWriterSink out(writer);
-            Produce(to, doc, title, out);
+            Produce(to, doc, title, kvtml, out);
         },
         true);
     if (written == TWriteResult::CannotCreate)
@@ -262,8 +264,8 @@ TConvertResult Convert(const TConvertOptions &options)
     TConvertResult result;
     ReadInput(from, input.source, doc, ReadOptionsOf(options), intake, result.notes);
     intake.Report(result.notes);
-    WriteNotes(doc, to, result.notes);
-    WriteOutput(options.output, to, doc, input.source.baseName);
+    WriteNotes(doc, to, result.notes, options.kvtml);
+    WriteOutput(options.output, to, doc, input.source.baseName, options.kvtml);
     result.lessons = doc.Lessons().size();
     result.entries = doc.EntryCount();
     return result;

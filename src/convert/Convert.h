@@ -26,6 +26,7 @@ struct TConvertOptions {
     bool force = false;
     std::optional<std::pair<std::string, std::string>> languages;
     std::optional<bool> header; // CSV and TSV: --header, --no-header; else detected
+    TKvtmlOptions kvtml;        // --meanings, --locale
 };
 
 // "lek", "kvtml", "csv", "tsv" and "txt" (tab-separated, as "tsv").

@@ -534,8 +534,10 @@ void WriteTsv(const TVocabDocument &doc, TSink &out)
     WriteRows(doc, out, false);
 }
 
-void WriteNotes(const TVocabDocument &doc, TFormat format, TNotes &notes)
+void WriteNotes(const TVocabDocument &doc, TFormat format, TNotes &notes, const TKvtmlOptions &kvtml)
 {
+    if (format == TFormat::Kvtml)
+        KvtmlWriteNotes(doc, kvtml, notes);
     if (format != TFormat::Csv && format != TFormat::Tsv)
         return;
     std::unordered_map<std::string_view, int> seen;
@@ -574,4 +576,24 @@ void WriteNotes(const TVocabDocument &doc, TFormat format, TNotes &notes)
             "Warnung: leere Einträge (" + std::to_string(blank) +
             ") lassen sich in einer TSV-Datei nicht von einer leeren Zeile unterscheiden und gehen "
             "beim Einlesen verloren.");
+    // The TSV the converter writes has no header row: a first entry that reads like one would
+    // be taken for it.
+    if (!doc.Lessons().empty() && !doc.Lessons().front().entries.empty()) {
+        TVocabDocument::ReadLine(doc.EntryLine(doc.Lessons().front().entries.front()), entry);
+        std::string meanings;
+        for (const std::string_view m : entry.meanings)
+            meanings += (meanings.empty() ? "" : "; ") + std::string(m);
+        const std::string cells[] = {std::string(entry.word), meanings, std::string(entry.remark),
+                                     doc.Lessons().front().name};
+        std::vector<TField> fields(4);
+        std::vector<std::string> utf8(4);
+        for (std::size_t i = 0; i < 4; ++i) {
+            utf8[i] = doc.Encoding() == TEncoding::Utf8 ? cells[i] : W1252ToQString(cells[i]).toStdString();
+            fields[i].text = utf8[i];
+        }
+        if (HeaderMap(fields))
+            notes.push_back(
+                "Warnung: der erste Eintrag („" + utf8[0] +
+                "“) liest sich wie eine Kopfzeile; beim Einlesen der TSV-Datei --no-header angeben.");
+    }
 }

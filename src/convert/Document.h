@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     std::string_view EntryLine(std::uint32_t entry) const;
     static void ReadLine(std::string_view line, TEntryView &out);
 
+    // Rewrites every entry line in place through `rewrite(entry, line, out)`, which may only
+    // make a line shorter (or leave it): no second copy of the text is ever needed.
+    template <class Rewrite> void ShortenLines(Rewrite &&rewrite);
+
     std::size_t AddLesson(std::string name);
     std::vector<TLesson> &Lessons() { return FLessons; }
     const std::vector<TLesson> &Lessons() const { return FLessons; }
@@ -69,6 +74,24 @@ private:
     std::vector<std::uint64_t> FStarts = {0}; // entry i is [FStarts[i], FStarts[i + 1])
     std::vector<TLesson> FLessons;
 };
+
+template <class Rewrite> void TVocabDocument::ShortenLines(Rewrite &&rewrite)
+{
+    std::string line;
+    std::uint64_t to = 0;
+    for (std::size_t e = 0; e < EntryCount(); ++e) {
+        const std::uint64_t from = FStarts[e], end = FStarts[e + 1];
+        line.clear();
+        rewrite(static_cast<std::uint32_t>(e), std::string_view(FLines).substr(from, end - from), line);
+        if (line.size() > end - from)
+            throw std::logic_error("ShortenLines: a line grew");
+        FLines.replace(to, line.size(), line);
+        FStarts[e] = to;
+        to += line.size();
+    }
+    FStarts.back() = to;
+    FLines.resize(to);
+}
 
 // Brings texts of the input into the document's form and keeps count of what it changed:
 // "^", line breaks and NUL leave the texts (as the editor keeps them out of its inputs), and

@@ -22,6 +22,7 @@
 #include <optional>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -63,6 +64,7 @@ constexpr std::size_t maxAttributes = 1000;
 constexpr std::uint64_t maxExpansion = 8;
 constexpr std::uint64_t expansionFloor = std::uint64_t(1) << 20;
 constexpr std::uint32_t noEntry = 0xFFFFFFFF;
+constexpr std::uint32_t skippedEntry = 0xFFFFFFFE; // an empty entry of KDE's, left out
 constexpr std::uint64_t namedKey = std::uint64_t(1) << 63;
 
 struct TContainer {
@@ -467,10 +469,10 @@ public:
                 Fail(GermanXmlError(XML_GetErrorCode(FXml)));
             if (last)
                 break;
-            // Larger pieces as the file grows: expat reads a token cut by a piece's end again
-            // from its start, and a file's largest token is bounded by the file.
+            // Larger pieces as the file grows, up to 1 MiB: expat reads a token cut by a piece's
+            // end again from its start, and each piece costs its size twice in memory.
             const std::size_t want =
-                std::clamp<std::size_t>(FConsumed / 8, std::size_t(1) << 16, std::size_t(1) << 24);
+                std::clamp<std::size_t>(FConsumed / 8, std::size_t(1) << 16, std::size_t(1) << 20);
             if (chunk.size() < want)
                 chunk.resize(want);
             n = FInput.Read(chunk.data(), chunk.size());
@@ -675,6 +677,7 @@ private:
             FWord.clear();
             FMeanings.clear();
             FRemark.clear();
+            FEntryHasText = false;
             break;
         case TTag::Translation:
             FTranslationId = Value(atts, "id");
@@ -692,6 +695,12 @@ private:
         }
         case TTag::ContainerEntry:
             FContainers[FOpen.back()].refs.push_back(FIds.Ref(Value(atts, "id")));
+            break;
+        case TTag::Pair:
+            FPairRefs.clear();
+            break;
+        case TTag::PairEntry:
+            FPairRefs.push_back(FIds.Ref(Value(atts, "id")));
             break;
         default:
             break;
@@ -759,6 +768,7 @@ private:
             FRemark.clear();
             FTranslationRemark.clear();
             FTranslationsSeen = 0;
+            FEntryHasText = false;
             break;
         case TTag::V1Original:
         case TTag::V1Translation: {
@@ -813,6 +823,7 @@ private:
             FIdentifiers.push_back({FIdentifierId, FIdentifierName, FIdentifierLocale});
             break;
         case TTag::Text:
+            NoteText();
             if (FTranslationId == FLanguage0)
                 FWord = std::move(FText);
             else if (FTwoLanguages && FTranslationId == FLanguage1)
@@ -838,6 +849,7 @@ private:
             break;
         case TTag::V1Original:
         case TTag::V1Translation:
+            NoteText();
             if (FV1Role == 0)
                 FWord = std::move(FText);
             else if (FV1Role == 1)
@@ -848,8 +860,12 @@ private:
                 FRemark = std::move(FTranslationRemark);
             else if (!FTranslationRemark.empty())
                 NotTaken("Bemerkungen der Übersetzung neben einer des Originals");
-            AddEntry();
-            FEntryLessons.push_back(std::move(FEntryLesson));
+            if (AddEntry())
+                FEntryLessons.push_back(std::move(FEntryLesson));
+            break;
+        case TTag::Pair:
+            if (FPairRefs.size() == 2)
+                FPairs.emplace_back(FPairRefs[0], FPairRefs[1]);
             break;
         default:
             break;
@@ -902,6 +918,8 @@ private:
             return;
         }
         FLanguage1 = FIdentifiers[1].id;
+        FOwn = FIdentifiers.size() == 2 && FIdentifiers[0].name == convert_detail::ownWordsIdentifier &&
+               FIdentifiers[1].name == convert_detail::ownMeaningsIdentifier;
         if (FIdentifiers.size() > 2)
             FNotes.push_back("Warnung: " + FSource.name + ": " + std::to_string(FIdentifiers.size()) +
                              " Sprachen (" + all + "); übernommen werden " + Describe(FLanguage0) +
@@ -909,7 +927,13 @@ private:
                              " als Bedeutungen (andere mit --languages).");
     }
 
-    void AddEntry()
+    void NoteText()
+    {
+        FEntryHasText = FEntryHasText || FText.find_first_not_of(" \t\r\n") != std::string::npos;
+    }
+
+    // False when the entry was left out (a repeated id, or one of KDE's empty spacers).
+    bool AddEntry()
     {
         const auto index = static_cast<std::uint32_t>(FDoc.EntryCount());
         FIntake.SetWhere(!FEntryId ? "Eintrag in Zeile " + std::to_string(FEntryLine)
@@ -922,17 +946,37 @@ private:
                 ++FDuplicates;
                 if (FDuplicateIds.size() < 3)
                     FDuplicateIds.push_back(*FEntryId + " (Zeile " + std::to_string(FEntryLine) + ")");
-                return;
+                return false;
             }
+        }
+        if (!FOwn && !FEntryHasText) {
+            // KDE's trainers keep empty entries as spacers; a lesson file has no use for them.
+            ++FEmptySkipped;
+            if (slot)
+                *slot = skippedEntry;
+            return false;
         }
         const std::string word = FIntake.TakeUtf8(FWord);
         std::string().swap(FWord);
-        std::vector<std::string> meanings = FIntake.TakeMeaningsUtf8(FMeanings, FSplit);
+        std::vector<std::string> meanings;
+        // The converter's own single-line text is split at ";" in the end, unless it is one of
+        // linked synonyms.
+        const bool singleLine = FOwn && FMeanings.find_first_of("\r\n") == std::string::npos;
+        if (singleLine) {
+            std::string whole = FIntake.TakeUtf8(FMeanings);
+            if (!whole.empty())
+                meanings.push_back(std::move(whole));
+        } else {
+            meanings = FIntake.TakeMeaningsUtf8(FMeanings, FSplit);
+        }
         std::string().swap(FMeanings); // a text of hundreds of megabytes is held once at a time
         const std::string remark = FIntake.TakeUtf8(FRemark);
         FDoc.AddEntry(word, meanings, remark);
+        if (FOwn)
+            FSingleLine.push_back(singleLine);
         if (slot)
             *slot = index;
+        return true;
     }
 
     std::string LessonName(std::size_t c) const
@@ -971,6 +1015,12 @@ private:
                 name = DocumentName(FDoc.Encoding(), FSource.baseName);
             FDoc.Lessons()[FDoc.AddLesson(name)].entries = std::move(loose);
         }
+        FinishMeanings();
+        if (FEmptySkipped > 0)
+            FNotes.push_back(FSource.name +
+                             ": leere Einträge (ohne Text in jeder Sprache, wie sie KDEs Trainer als Abstand "
+                             "halten) übergangen: " +
+                             std::to_string(FEmptySkipped) + ".");
         if (FDuplicates > 0)
             FNotes.push_back("Warnung: " + FSource.name +
                              ": Einträge mit einer schon vergebenen Id übergangen (" +
@@ -996,6 +1046,90 @@ private:
         }
     }
 
+    // The converter's own single-line texts split at ";" (in place: the lines only get
+    // shorter), and linked synonyms next to each other in a lesson, of the same word and
+    // remark, merged into one entry with all their meanings.
+    void FinishMeanings()
+    {
+        std::unordered_set<std::uint64_t> linked;
+        std::vector<bool> paired(FDoc.EntryCount(), false);
+        for (const auto &[a, b] : FPairs) {
+            const std::uint32_t x = FIds.Find(a), y = FIds.Find(b);
+            if (x >= skippedEntry || y >= skippedEntry || x == y)
+                continue;
+            linked.insert(PairKey(x, y));
+            paired[x] = paired[y] = true;
+        }
+        std::vector<std::pair<std::uint64_t, std::uint64_t>>().swap(FPairs);
+        if (FOwn) {
+            TEntryView entry;
+            std::vector<std::string_view> pieces;
+            FDoc.ShortenLines([&](std::uint32_t e, std::string_view line, std::string &out) {
+                if (!FSingleLine[e] || paired[e]) {
+                    out.assign(line);
+                    return;
+                }
+                TVocabDocument::ReadLine(line, entry);
+                if (entry.meanings.empty()) {
+                    out.assign(line);
+                    return;
+                }
+                convert_detail::SplitAtSemicolons(entry.meanings[0], pieces);
+                out.assign(entry.word);
+                out.push_back('^');
+                for (const std::string_view m : pieces) {
+                    out.append(m);
+                    out.push_back('^');
+                }
+                out.append(entry.remark);
+            });
+            std::vector<bool>().swap(FSingleLine);
+        }
+        if (!linked.empty())
+            MergeSynonyms(linked);
+    }
+
+    static std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
+    {
+        return a < b ? (std::uint64_t(a) << 32 | b) : (std::uint64_t(b) << 32 | a);
+    }
+
+    void MergeSynonyms(const std::unordered_set<std::uint64_t> &linked)
+    {
+        TVocabDocument merged(FDoc.Encoding());
+        std::vector<std::uint32_t> moved(FDoc.EntryCount(), noEntry);
+        TEntryView first, next;
+        std::vector<std::string> meanings;
+        for (TVocabDocument::TLesson &lesson : FDoc.Lessons()) {
+            std::vector<std::uint32_t> entries;
+            const std::vector<std::uint32_t> &old = lesson.entries;
+            for (std::size_t j = 0; j < old.size();) {
+                TVocabDocument::ReadLine(FDoc.EntryLine(old[j]), first);
+                std::size_t k = j + 1;
+                meanings.assign(first.meanings.begin(), first.meanings.end());
+                while (k < old.size() && linked.contains(PairKey(old[k - 1], old[k]))) {
+                    TVocabDocument::ReadLine(FDoc.EntryLine(old[k]), next);
+                    if (next.word != first.word || next.remark != first.remark)
+                        break;
+                    meanings.insert(meanings.end(), next.meanings.begin(), next.meanings.end());
+                    ++k;
+                }
+                if (k == j + 1) {
+                    std::uint32_t &to = moved[old[j]];
+                    if (to == noEntry)
+                        to = merged.AddEntryLine(FDoc.EntryLine(old[j]));
+                    entries.push_back(to);
+                } else {
+                    entries.push_back(merged.AddEntry(first.word, meanings, first.remark));
+                }
+                j = k;
+            }
+            merged.AddLesson(std::move(lesson.name));
+            merged.Lessons().back().entries = std::move(entries);
+        }
+        FDoc = std::move(merged);
+    }
+
     void FinishContainers(std::vector<bool> &used)
     {
         std::size_t unknown = 0;
@@ -1009,6 +1143,8 @@ private:
             entries.reserve(container.refs.size());
             for (const std::uint64_t ref : container.refs) {
                 const std::uint32_t e = FIds.Find(ref);
+                if (e == skippedEntry)
+                    continue;
                 if (e == noEntry) {
                     ++unknown;
                     if (unknownIds.size() < 3)
@@ -1108,6 +1244,13 @@ private:
 
     std::vector<TContainer> FContainers;
     std::vector<std::size_t> FOpen;
+
+    bool FOwn = false;             // written by the converter: its identifiers' names
+    std::vector<bool> FSingleLine; // own entries whose meanings' text had no line break
+    bool FEntryHasText = false;
+    std::size_t FEmptySkipped = 0;
+    std::vector<std::uint64_t> FPairRefs;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> FPairs;
 
     // KVTML 1.0
     std::string FDescNo, FEntryLesson, FTranslationRemark;

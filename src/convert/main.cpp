@@ -39,6 +39,11 @@ const char *const helpText =
     "  --header            CSV/TSV: die erste Zeile ist eine Kopfzeile (sonst erkannt,\n"
     "                      wenn sie Spalten benennt: Vokabel, Wort, Deutsch, Front, ...)\n"
     "  --no-header         CSV/TSV: die erste Zeile ist ein Eintrag\n"
+    "  --meanings FORM     KVTML: wie mehrere Bedeutungen stehen: semicolon (Vorgabe,\n"
+    "                      „house; home“, für KWordQuiz und Parley), lines (eine je\n"
+    "                      Zeile, von Merkwerk zu Merkwerk) oder synonyms (ein Eintrag je\n"
+    "                      Bedeutung, als Synonyme verknüpft, für Parley)\n"
+    "  --locale SPRACHE    KVTML: Sprachcode der Bedeutungen (Vorgabe „und“)\n"
     "  --replace           Zeichen, die eine Lektionsdatei nicht halten kann, als „?“\n"
     "                      schreiben, statt abzubrechen\n"
     "  --force             eine vorhandene AUSGABE ersetzen\n"
@@ -68,6 +73,19 @@ std::optional<int> TakeValue(const std::string &arg, const std::string &value, T
         if (!format)
             return Usage("unbekanntes Format „" + value + "“ (lek, kvtml, csv, tsv, txt).");
         (arg == "--from" ? options.from : options.to) = format;
+    } else if (arg == "--meanings") {
+        if (value == "semicolon")
+            options.kvtml.meanings = TMeaningsForm::Semicolon;
+        else if (value == "lines")
+            options.kvtml.meanings = TMeaningsForm::Lines;
+        else if (value == "synonyms")
+            options.kvtml.meanings = TMeaningsForm::Synonyms;
+        else
+            return Usage("unbekannte Form „" + value + "“ für --meanings (semicolon, lines, synonyms).");
+    } else if (arg == "--locale") {
+        if (value.empty() || value.find_first_of("<>&\"' ") != std::string::npos)
+            return Usage("--locale braucht einen Sprachcode, etwa en oder fr.");
+        options.kvtml.locale = value;
     } else if (arg == "--split") {
         if (value.empty())
             return Usage("--split braucht einen Trenner.");
@@ -122,7 +140,8 @@ std::optional<int> ParseArguments(int argc, char **argv, TConvertOptions &option
             arg.resize(eq);
             hasValue = true;
         }
-        if (arg != "--from" && arg != "--to" && arg != "--split" && arg != "--languages")
+        if (arg != "--from" && arg != "--to" && arg != "--split" && arg != "--languages" &&
+            arg != "--meanings" && arg != "--locale")
             return Usage("unbekannte Option " + arg + ".");
         if (!hasValue) {
             if (i + 1 >= argc)

@@ -94,10 +94,13 @@ TEST_F(ConvertTest, LessonFilesComeBackByteForByteThroughKvtmlAndCsv)
     for (const auto &[name, bytes] : files) {
         SCOPED_TRACE(name);
         Write(name, bytes);
-        for (const char *via : {"kvtml", "csv"}) {
+        // KVTML in each form of its meanings.
+        for (const std::string via : {"kvtml semicolon", "kvtml lines", "kvtml synonyms", "csv"}) {
             SCOPED_TRACE(via);
-            const std::string middle = std::string("middle.") + via;
-            const TRun there = RunConvert(dir.path(), "--force '" + name + "' " + middle);
+            const std::string middle = "middle." + via.substr(0, via.find(' '));
+            const std::string form =
+                via.find(' ') == std::string::npos ? "" : " --meanings " + via.substr(via.find(' ') + 1);
+            const TRun there = RunConvert(dir.path(), "--force" + form + " '" + name + "' " + middle);
             ASSERT_EQ(there.status, 0) << there.err;
             const TRun back = RunConvert(dir.path(), "--force " + middle + " back.lek");
             ASSERT_EQ(back.status, 0) << back.err;
@@ -301,6 +304,17 @@ TEST_F(ConvertTest, WritingSaysWhatAFormatCannotKeep)
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_NE(csv.err.find("Lektionsnamen, die mehrfach vorkommen (1)"), std::string::npos) << csv.err;
     EXPECT_EQ(csv.err.find("Tabulatoren"), std::string::npos) << csv.err;
+
+    // TSV has no header row of its own: a first entry that reads like one is said, and comes
+    // back with --no-header.
+    Write("header.lek", "Lektion\r\nDeutsch^Englisch^\r\n");
+    const TRun header = RunConvert(dir.path(), "header.lek header.tsv");
+    ASSERT_EQ(header.status, 0) << header.err;
+    EXPECT_NE(header.err.find("der erste Eintrag („Deutsch“) liest sich wie eine Kopfzeile"),
+              std::string::npos)
+        << header.err;
+    ASSERT_EQ(RunConvert(dir.path(), "--no-header header.tsv back.lek").status, 0);
+    EXPECT_EQ(Read("back.lek"), Read("header.lek"));
 }
 
 TEST_F(ConvertTest, StandardInputAndOutput)
