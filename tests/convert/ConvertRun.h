@@ -3,6 +3,7 @@
 // merkwerk-convert run as a user runs it, in a folder of its own: exit status, what it says on
 // standard error and writes to standard output.
 
+#include "Bytes.h"
 #include "TempDir.h"
 
 #include <cstdlib>
