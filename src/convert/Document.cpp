@@ -8,28 +8,27 @@
 std::uint32_t TVocabDocument::AddEntry(std::string_view word, const std::vector<std::string> &meanings,
                                        std::string_view remark)
 {
-    FLines.append(word);
-    FLines.push_back('^');
+    Put(word);
+    Put("^");
     for (const std::string &m : meanings) {
-        FLines.append(m);
-        FLines.push_back('^');
+        Put(m);
+        Put("^");
     }
-    FLines.append(remark);
+    Put(remark);
     FStarts.push_back(FLines.size());
     return static_cast<std::uint32_t>(FStarts.size() - 2);
 }
 
 std::uint32_t TVocabDocument::AddEntryLine(std::string_view line)
 {
-    FLines.append(line);
+    Put(line);
     FStarts.push_back(FLines.size());
     return static_cast<std::uint32_t>(FStarts.size() - 2);
 }
 
 std::string_view TVocabDocument::EntryLine(std::uint32_t entry) const
 {
-    const std::uint64_t from = FStarts[entry];
-    return std::string_view(FLines).substr(from, FStarts[entry + 1] - from);
+    return Text(FStarts[entry], FStarts[entry + 1]);
 }
 
 void TVocabDocument::ReadLine(std::string_view line, TEntryView &out)
