@@ -374,6 +374,9 @@ bool TfEditor::SaveDocument()
 
 bool TfEditor::SaveDocumentAs()
 {
+    // The document's own file is offered, never a lesson exported last.
+    if (!FFileName.empty())
+        SaveDialog1.FileName = FFileName;
     if (!ExecuteSaveDialog(SaveDialog1, this))
         return false;
     // The document takes the new name only once it is saved under it: after a failed save a
@@ -516,8 +519,16 @@ void TfEditor::listVokabelClick()
 
 void TfEditor::btnAddClick()
 {
-    if (!IsLessonSelected())
+    if (!IsLessonSelected()) {
+        // The inputs take a word before there is a lesson to hold it; say what is missing.
+        ShowInformation(this, FDocOpen ? "Bitte zuerst eine Lektion anlegen oder auswählen "
+                                         "(Lektionen → Neu... oder Auswählen...)."
+                                       : "Bitte zuerst eine Lektionsdatei anlegen oder öffnen "
+                                         "(Datei → Neue Lektionsdatei erstellen... oder Vorhandene "
+                                         "Lektionsdatei öffnen...) und darin eine Lektion anlegen "
+                                         "oder auswählen.");
         return;
+    }
     Lesson().AddVokabel(EntryFromInputs());
     RefillList();
     ShowCount();
@@ -650,15 +661,39 @@ void TfEditor::TrimBlanks(QWidget *input)
     }
 }
 
-bool ExecuteSaveDialog(TFileDialog &dialog, QWidget *parent)
+namespace {
+
+// The same file by name, or by what the names point to.
+bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    const auto canonicalA = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return a.lexically_normal() == b.lexically_normal();
+    const auto canonicalB = std::filesystem::weakly_canonical(b, ec);
+    return !ec && canonicalA == canonicalB;
+}
+
+} // namespace
+
+bool ExecuteSaveDialog(TFileDialog &dialog, QWidget *parent, const std::filesystem::path &notOnto)
 {
     for (;;) {
         if (!dialog.Execute())
             return false;
+        const std::string name = QFile::decodeName(dialog.FileName.filename().c_str()).toStdString();
+        if (!notOnto.empty() && sameFile(dialog.FileName, notOnto)) {
+            // One lesson written there would replace every lesson of the open document.
+            ShowErrorBox(name + " ist die Lektionsdatei, die im Editor geöffnet ist.\n"
+                                "Eine einzelne Lektion wird nicht darin gespeichert, sonst gingen die "
+                                "übrigen Lektionen der Datei verloren");
+            return false;
+        }
         std::error_code ec;
         if (!std::filesystem::exists(dialog.FileName, ec))
             return true;
-        const std::string name = QFile::decodeName(dialog.FileName.filename().c_str()).toStdString();
         if (Confirm(parent, name + " ist bereits vorhanden.\nMöchten Sie sie ersetzen?"))
             return true;
     }

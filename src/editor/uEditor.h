@@ -156,7 +156,8 @@ private:
 };
 
 // Runs a save dialog; when the chosen file exists, asks before replacing it, and "&Nein"
-// returns to the dialog. False when the user cancelled.
-bool ExecuteSaveDialog(TFileDialog &dialog, QWidget *parent);
+// returns to the dialog. False when the user cancelled. A file that is `notOnto` (the same
+// path, or another name of that file) is refused with an error box, and false returned.
+bool ExecuteSaveDialog(TFileDialog &dialog, QWidget *parent, const std::filesystem::path &notOnto = {});
 
 extern TfEditor *fEditor;

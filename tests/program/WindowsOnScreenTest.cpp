@@ -270,6 +270,7 @@ TEST_F(AccessKeys, EditorButtonsBeforeTheLessonsMenu)
     fMainForm->btnEditClick();
     Show(fEditor);
     fEditor->edtVokabel->setFocus();
+    dialogs.Answer(QStringLiteral("OK")); // "hinzufügen" without a lesson file says why
     Expect(fEditor, {{Qt::Key_L, Qt::AltModifier, "btnDelete"},
                      {Qt::Key_H, Qt::AltModifier, "btnAdd"},
                      {Qt::Key_N, Qt::AltModifier, "btnChange"},
