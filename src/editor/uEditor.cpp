@@ -61,6 +61,8 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
     setObjectName(QStringLiteral("fEditor"));
     SetCaption(QStringLiteral("Editor"));
     SetOuterSize(639, 460);
+    // Smaller, the inputs and the centred rows leave the window.
+    SetMinimumOuterSize(639, 460);
     SetCentreOnFirstShow(true);
     CreateMenu();
     CreateControls();

@@ -78,6 +78,8 @@ TfTrainer::TfTrainer() : FEngine(*this)
     setObjectName(QStringLiteral("fTrainer"));
     SetCaption(QStringLiteral("Merkwerk"));
     SetOuterSize(640, 460);
+    // Smaller, the word field, the labels and the light leave the window.
+    SetMinimumOuterSize(640, 460);
     SetCentreOnFirstShow(true);
     CreateMenu();
     CreateControls();
