@@ -170,6 +170,8 @@ void TfChoose::SpeedButton2Click()
 
 void TfChoose::btnLoadClick()
 {
+    // A single-lesson file, whatever its name: the open dialog's other choices are not for it.
+    fEditor->OpenDialog1.Filter = kLessonFileFilter;
     if (!fEditor->OpenDialog1.Execute())
         return;
     const std::filesystem::path path = fEditor->OpenDialog1.FileName;

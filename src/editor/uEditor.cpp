@@ -1,5 +1,6 @@
 #include "editor/uEditor.h"
 
+#include "convert/InMemory.h"
 #include "editor/uChoose.h"
 #include "files/Errors.h"
 #include "lessons/Lessons.h"
@@ -292,6 +293,10 @@ std::unique_ptr<TLessons> TfEditor::HandOverLessons()
 
 void TfEditor::LoadDocument(const std::filesystem::path &path)
 {
+    if (const std::optional<TFormat> format = ConvertedFormatOf(path)) {
+        LoadConverted(path, *format);
+        return;
+    }
     // A file that cannot be read, or breaks off, leaves the document as it was.
     auto lessons = std::make_unique<TLessons>();
     const std::optional<TFileStamp> stamp = TReadAhead::Load(*lessons, path);
@@ -299,6 +304,25 @@ void TfEditor::LoadDocument(const std::filesystem::path &path)
     FReadStamp = stamp;
     FReadLessons = FLessons.get();
     TakeDocument(path);
+}
+
+void TfEditor::LoadConverted(const std::filesystem::path &path, TFormat format)
+{
+    // Converted whole before anything changes: a file that cannot be converted leaves the
+    // document as it was.
+    const TConverted converted = ConvertToLessonText(path, format);
+    auto lessons = std::make_unique<TLessons>();
+    lessons->SetText(converted.text);
+    FLessons = std::move(lessons);
+    FReadStamp.reset();
+    FReadLessons = nullptr;
+    // A new document without a file: "Speichern" asks for a lesson file's name, offered
+    // beside the source, and never writes over the source.
+    TakeDocument({});
+    SaveDialog1.FileName = path.parent_path() / path.stem().concat(".lek");
+    SetSaved(false);
+    if (!converted.notes.empty())
+        ShowInformation(this, ConversionNotesText(path, converted.notes));
 }
 
 void TfEditor::TakeDocument(const std::filesystem::path &path)
@@ -359,6 +383,7 @@ void TfEditor::VorhandeneLektionsdateiffnen1Click()
 {
     if (!FSaved && !SaveDocument())
         return;
+    OpenDialog1.Filter = kOpenFilesFilter;
     if (!OpenDialog1.Execute())
         return;
     LoadDocument(OpenDialog1.FileName);
