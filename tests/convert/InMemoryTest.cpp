@@ -2,6 +2,7 @@
 // first bytes), and that the conversion in memory is the converter's own, bytes and notes.
 
 #include "convert/InMemory.h"
+#include "Bytes.h"
 #include "TempDir.h"
 #include "convert/Convert.h"
 #include "lessons/Lessons.h"

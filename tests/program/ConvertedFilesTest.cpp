@@ -3,6 +3,7 @@
 // holds them as new, unsaved documents, the trainer quizzes them as they are. Lesson files
 // keep being read as lesson files, whatever their names.
 
+#include "Bytes.h"
 #include "ProgramWorld.h"
 #include "ScriptedDialogs.h"
 

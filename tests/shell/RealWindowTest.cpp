@@ -4,7 +4,9 @@
 // window disabled below a dialog. Here the window manager answers in its own time, so
 // the tests wait for it while processing events.
 
+#include "Bytes.h"
 #include "LayoutCheck.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include "editor/uChoose.h"
