@@ -1,5 +1,6 @@
 #include "trainer/uTrainer.h"
 
+#include "convert/InMemory.h"
 #include "lessons/Lessons.h"
 #include "lessons/ReadAhead.h"
 #include "platform/AppPaths.h"
@@ -86,6 +87,8 @@ TfTrainer::TfTrainer() : FEngine(*this)
     setObjectName(QStringLiteral("fTrainer"));
     SetCaption(QStringLiteral("Merkwerk"));
     SetOuterSize(640, 460);
+    // Smaller, the word field, the labels and the light leave the window.
+    SetMinimumOuterSize(640, 460);
     SetCentreOnFirstShow(true);
     CreateMenu();
     CreateControls();
@@ -127,6 +130,7 @@ void TfTrainer::CreateMenu()
 void TfTrainer::CreateControls()
 {
     OpenDialog1 = std::make_unique<TFileDialog>(TFileDialog::Kind::Open, this);
+    OpenDialog1->Filter = kOpenFilesFilter;
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -273,6 +277,18 @@ void TfTrainer::Lektionsdateiffnen1Click()
 void TfTrainer::ReadLessonFile()
 {
     FReadStamp.reset();
+    if (const std::optional<TFormat> format = ConvertedFormatOf(FFileName)) {
+        // Converted whole before the lesson set changes; then quizzed as it is.
+        const std::optional<TFileStamp> stamp = TFileStamp::Of(FFileName);
+        const TConverted converted = ConvertToLessonText(FFileName, *format);
+        FLessons->SetText(converted.text);
+        FReadPath = FFileName;
+        FReadStamp = stamp;
+        if (!converted.notes.empty())
+            ShowInformation(this, ConversionNotesText(FFileName, converted.notes));
+        OfferLessons();
+        return;
+    }
     const std::optional<TFileStamp> stamp = TReadAhead::Load(*FLessons, FFileName);
     FReadPath = FFileName;
     FReadStamp = stamp;

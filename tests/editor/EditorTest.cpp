@@ -356,7 +356,8 @@ TEST_F(EditorTest, NameRowAndButtonRowAreCentred)
         {"btnAdd", 136}, {"btnChange", 230}, {"btnDelete", 310}, {"btnClear", 416}};
     for (const auto &[name, left] : design)
         child(fEditor, name)->move(left, 13);
-    fEditor->resize(631, 460);
+    // The window keeps its minimum size; its client area is given the widths of the rule.
+    fEditor->Client()->resize(631, 400);
     ASSERT_EQ(child(fEditor, "panelLektionsname")->width(), 631);
     EXPECT_EQ(child(fEditor, "labelLektionsname")->x(), 67);
     EXPECT_EQ(edit("edtLektionsname")->x(), 139);
@@ -365,7 +366,7 @@ TEST_F(EditorTest, NameRowAndButtonRowAreCentred)
     EXPECT_EQ(child(fEditor, "btnDelete")->x(), 304);
     EXPECT_EQ(child(fEditor, "btnClear")->x(), 394);
     // The row is now 355 wide; in a 300-pixel panel it starts at the absolute half.
-    fEditor->resize(300, 460);
+    fEditor->Client()->resize(300, 400);
     ASSERT_EQ(child(fEditor, "panelButtons")->width(), 300);
     EXPECT_EQ(child(fEditor, "btnAdd")->x(), 27);
 }

@@ -255,7 +255,8 @@ TEST_F(TrainerTest, OpenDialogSetup)
     ASSERT_EQ(dialogs.fileDialogs.size(), 1U);
     const TFileDialogSetup &d = dialogs.fileDialogs[0];
     EXPECT_FALSE(d.save);
-    EXPECT_EQ(d.nameFilters, (QStringList{"Lektionsdateien (*.lek)", "Alle Dateien (*)"}));
+    EXPECT_EQ(d.nameFilters, (QStringList{"Lektionsdateien (*.lek)", "KVTML-Dateien (*.kvtml)",
+                                          "Tabellen (*.csv *.tsv *.txt)", "Alle Dateien (*)"}));
     EXPECT_EQ(d.filterIndex, 0);
     EXPECT_EQ(d.defaultSuffix, "lek");
     // Cancelled: nothing changes.
