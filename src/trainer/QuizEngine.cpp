@@ -24,6 +24,30 @@ std::string twoDigits(int value)
 
 } // namespace
 
+namespace {
+
+// The `rank`-th (0-based) set bit of `word`, which holds more than `rank` of them.
+int SelectBit(std::uint64_t word, int rank)
+{
+    int base = 0;
+    for (const int width : {32, 16, 8}) {
+        const std::uint64_t low = word & ((std::uint64_t{1} << width) - 1);
+        const int count = std::popcount(low);
+        if (rank >= count) {
+            rank -= count;
+            word >>= width;
+            base += width;
+        } else {
+            word = low;
+        }
+    }
+    for (; rank > 0; --rank)
+        word &= word - 1;
+    return base + std::countr_zero(word);
+}
+
+} // namespace
+
 std::vector<int> RandomQueueOrder(int n)
 {
     std::vector<int> order;
@@ -31,49 +55,48 @@ std::vector<int> RandomQueueOrder(int n)
         return order;
     order.reserve(static_cast<std::size_t>(n));
 
-    // The pool as one bit per entry, 64 to a word, with a Fenwick tree over the words' bit
-    // counts: finding the r-th remaining entry and taking it out cost O(log n), where deleting
-    // from the middle of a list would make the shuffle quadratic. Both arrays stay in the
-    // cache for a million entries. The words are padded with empty ones to a power of two,
-    // so that the descent needs no bounds check.
-    const std::size_t used = (static_cast<std::size_t>(n) + 63) / 64;
-    std::size_t words = 1;
-    while (words < used)
-        words *= 2;
-    std::vector<std::uint64_t> bits(words, 0);
-    for (std::size_t i = 0; i < used; ++i)
-        bits[i] = ~std::uint64_t{0};
+    // The pool as one bit per entry, 64 to a word, and above the words levels of counts, each
+    // count the sum of sixteen below it (sixteen words at the lowest level): finding the r-th
+    // remaining entry and taking it out reads one cache line of counts per level, five for ten
+    // million entries, where deleting from the middle of a list would make the shuffle
+    // quadratic, and a binary tree's lower levels, larger than the cache from a few million
+    // entries on, would miss it at every step of its way down.
+    constexpr std::size_t fan = 16;
+    const std::size_t words = (static_cast<std::size_t>(n) + 63) / 64;
+    std::vector<std::uint64_t> bits(words, ~std::uint64_t{0});
     if (n % 64 != 0)
-        bits[used - 1] = (std::uint64_t{1} << (n % 64)) - 1;
-    std::vector<int> tree(words + 1); // 1-based; node i sums the words (i - lowbit(i), i]
-    for (std::size_t i = 1; i <= words; ++i) {
-        tree[i] += std::popcount(bits[i - 1]);
-        const std::size_t parent = i + (i & (~i + 1));
-        if (parent <= words)
-            tree[parent] += tree[i];
+        bits[words - 1] = (std::uint64_t{1} << (n % 64)) - 1;
+    std::vector<std::vector<int>> levels(1, std::vector<int>((words + fan - 1) / fan, 0));
+    for (std::size_t i = 0; i < words; ++i)
+        levels[0][i / fan] += std::popcount(bits[i]);
+    while (levels.back().size() > fan) {
+        const std::vector<int> &below = levels.back();
+        std::vector<int> up((below.size() + fan - 1) / fan, 0);
+        for (std::size_t i = 0; i < below.size(); ++i)
+            up[i / fan] += below[i];
+        levels.push_back(std::move(up));
     }
 
     for (int remaining = n; remaining > 0; --remaining) {
         int rank = Random(remaining); // 0-based among the entries still in the pool
-        // Down to the word holding it. Each node on the way whose range holds the chosen entry
-        // loses one (the root, which covers all, is never read). Written without branches, as
-        // the way down is random.
-        std::size_t pos = 0;
-        for (std::size_t step = words / 2; step > 0; step /= 2) {
-            int &count = tree[pos + step];
-            const int right = count <= rank ? 1 : 0;
-            rank -= count & -right;
-            count -= 1 - right;
-            pos += step & (std::size_t{0} - static_cast<std::size_t>(right));
+        // Down from the top level (at most sixteen counts): at each level the child holding
+        // the chosen entry, which loses one.
+        std::size_t node = 0;
+        for (std::size_t k = levels.size(); k-- > 0;) {
+            std::vector<int> &level = levels[k];
+            std::size_t i = node * fan;
+            for (; level[i] <= rank; ++i)
+                rank -= level[i];
+            --level[i];
+            node = i;
         }
-        // Then down to its bit.
-        std::uint64_t &word = bits[pos];
-        std::uint64_t rest = word;
-        for (; rank > 0; --rank)
-            rest &= rest - 1;
-        const std::uint64_t chosen = rest & (~rest + 1);
-        word &= ~chosen;
-        order.push_back(static_cast<int>(pos) * 64 + std::countr_zero(chosen));
+        // Then to its word among the node's sixteen, and to its bit.
+        std::size_t w = node * fan;
+        for (int count; (count = std::popcount(bits[w])) <= rank; ++w)
+            rank -= count;
+        const int bit = SelectBit(bits[w], rank);
+        bits[w] &= ~(std::uint64_t{1} << bit);
+        order.push_back(static_cast<int>(w) * 64 + bit);
     }
     return order;
 }
