@@ -6,6 +6,11 @@
 #include "platform/Random.h"
 
 #include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unordered_set>
 #include <utility>
 
@@ -26,24 +31,85 @@ std::string twoDigits(int value)
 
 namespace {
 
+// Bit counts without the POPCNT instruction, which the x86-64 baseline lacks (the compiler's
+// popcount would be a library call): the count of each byte of `word`, in that byte.
+std::uint64_t ByteCounts(std::uint64_t word)
+{
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    return (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+}
+
+int BitCount(std::uint64_t word)
+{
+    return static_cast<int>((ByteCounts(word) * 0x0101010101010101u) >> 56);
+}
+
 // The `rank`-th (0-based) set bit of `word`, which holds more than `rank` of them.
 int SelectBit(std::uint64_t word, int rank)
 {
-    int base = 0;
-    for (const int width : {32, 16, 8}) {
-        const std::uint64_t low = word & ((std::uint64_t{1} << width) - 1);
-        const int count = std::popcount(low);
-        if (rank >= count) {
-            rank -= count;
-            word >>= width;
-            base += width;
-        } else {
-            word = low;
+    const std::uint64_t counts = ByteCounts(word);
+    int byte = 0;
+    for (int count; (count = static_cast<int>((counts >> (8 * byte)) & 0xFF)) <= rank; ++byte)
+        rank -= count;
+    std::uint64_t rest = (word >> (8 * byte)) & 0xFF;
+    for (; rank > 0; --rank)
+        rest &= rest - 1;
+    return 8 * byte + std::countr_zero(rest);
+}
+
+// Sixteen children's counts as running sums: upTo[j] counts the entries of children 0 to j.
+struct alignas(64) TCountNode {
+    std::int32_t upTo[16];
+
+    // The child holding the `rank`-th entry of the node, which loses it; `rank` becomes the
+    // entry's rank within that child.
+    std::size_t Take(int &rank)
+    {
+#if defined(__SSE2__)
+        // Sixteen sums compared at once, and those from the child on lessened at once: no
+        // branch to guess wrong, where the way down is random.
+        const __m128i limit = _mm_set1_epi32(rank + 1);
+        const __m128i all = _mm_set1_epi32(-1);
+        std::uint64_t below = 0; // four bits for each sum that is at most `rank`
+        for (int k = 0; k < 4; ++k) {
+            auto *const v = reinterpret_cast<__m128i *>(upTo + 4 * k);
+            const __m128i le = _mm_cmplt_epi32(_mm_load_si128(v), limit);
+            below |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(le)))
+                     << (16 * k);
+            _mm_store_si128(v, _mm_add_epi32(_mm_load_si128(v), _mm_xor_si128(le, all)));
+        }
+        // The sums grow from child to child: those at most `rank` come first.
+        const auto child = static_cast<std::size_t>(std::countr_one(below) / 4);
+        if (child > 0)
+            rank -= upTo[child - 1];
+        return child;
+#else
+        std::size_t child = 0;
+        while (upTo[child] <= rank)
+            ++child;
+        if (child > 0)
+            rank -= upTo[child - 1];
+        for (std::size_t j = child; j < 16; ++j)
+            --upTo[j];
+        return child;
+#endif
+    }
+};
+
+// Nodes over `counts`, sixteen to a node (the missing ones of the last node count nothing).
+template <class Count> std::vector<TCountNode> NodesOver(const std::vector<Count> &counts)
+{
+    std::vector<TCountNode> nodes((counts.size() + 15) / 16);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        std::int32_t sum = 0;
+        for (std::size_t j = 0; j < 16; ++j) {
+            const std::size_t i = 16 * n + j;
+            sum += i < counts.size() ? static_cast<std::int32_t>(counts[i]) : 0;
+            nodes[n].upTo[j] = sum;
         }
     }
-    for (; rank > 0; --rank)
-        word &= word - 1;
-    return base + std::countr_zero(word);
+    return nodes;
 }
 
 } // namespace
@@ -55,48 +121,37 @@ std::vector<int> RandomQueueOrder(int n)
         return order;
     order.reserve(static_cast<std::size_t>(n));
 
-    // The pool as one bit per entry, 64 to a word, and above the words levels of counts, each
-    // count the sum of sixteen below it (sixteen words at the lowest level): finding the r-th
-    // remaining entry and taking it out reads one cache line of counts per level, five for ten
-    // million entries, where deleting from the middle of a list would make the shuffle
-    // quadratic, and a binary tree's lower levels, larger than the cache from a few million
-    // entries on, would miss it at every step of its way down.
-    constexpr std::size_t fan = 16;
+    // The pool as one bit per entry, 64 to a word, and above the words levels of nodes, each
+    // over sixteen words or sixteen nodes of the level below: finding the r-th remaining entry
+    // and taking it out reads one cache line per level (five for ten million entries, the upper
+    // ones always in the cache), where deleting from the middle of a list would make the
+    // shuffle quadratic, and a binary tree's lower levels, larger than the cache from a few
+    // million entries on, would miss it at every step of its way down.
     const std::size_t words = (static_cast<std::size_t>(n) + 63) / 64;
     std::vector<std::uint64_t> bits(words, ~std::uint64_t{0});
     if (n % 64 != 0)
         bits[words - 1] = (std::uint64_t{1} << (n % 64)) - 1;
-    std::vector<std::vector<int>> levels(1, std::vector<int>((words + fan - 1) / fan, 0));
+    std::vector<int> wordCounts(words);
     for (std::size_t i = 0; i < words; ++i)
-        levels[0][i / fan] += std::popcount(bits[i]);
-    while (levels.back().size() > fan) {
-        const std::vector<int> &below = levels.back();
-        std::vector<int> up((below.size() + fan - 1) / fan, 0);
-        for (std::size_t i = 0; i < below.size(); ++i)
-            up[i / fan] += below[i];
-        levels.push_back(std::move(up));
+        wordCounts[i] = BitCount(bits[i]);
+    std::vector<std::vector<TCountNode>> levels{NodesOver(wordCounts)};
+    while (levels.back().size() > 1) {
+        std::vector<int> totals;
+        totals.reserve(levels.back().size());
+        for (const TCountNode &node : levels.back())
+            totals.push_back(node.upTo[15]);
+        levels.push_back(NodesOver(totals));
     }
 
     for (int remaining = n; remaining > 0; --remaining) {
         int rank = Random(remaining); // 0-based among the entries still in the pool
-        // Down from the top level (at most sixteen counts): at each level the child holding
-        // the chosen entry, which loses one.
+        // Down from the top node to the word holding the chosen entry, then to its bit.
         std::size_t node = 0;
-        for (std::size_t k = levels.size(); k-- > 0;) {
-            std::vector<int> &level = levels[k];
-            std::size_t i = node * fan;
-            for (; level[i] <= rank; ++i)
-                rank -= level[i];
-            --level[i];
-            node = i;
-        }
-        // Then to its word among the node's sixteen, and to its bit.
-        std::size_t w = node * fan;
-        for (int count; (count = std::popcount(bits[w])) <= rank; ++w)
-            rank -= count;
-        const int bit = SelectBit(bits[w], rank);
-        bits[w] &= ~(std::uint64_t{1} << bit);
-        order.push_back(static_cast<int>(w) * 64 + bit);
+        for (std::size_t k = levels.size(); k-- > 0;)
+            node = 16 * node + levels[k][node].Take(rank);
+        const int bit = SelectBit(bits[node], rank);
+        bits[node] &= ~(std::uint64_t{1} << bit);
+        order.push_back(static_cast<int>(node) * 64 + bit);
     }
     return order;
 }
