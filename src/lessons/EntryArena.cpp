@@ -58,8 +58,12 @@ void *TEntryArena::AllocateInNewBlock(std::size_t size)
     ++liveBlocks;
     // The first block of a reading stays in small pages: a reading of a few MiB then costs
     // only the pages it touches. A reading that fills it is large, and huge pages spare it most
-    // faults, and the system many pages to take back at the end.
-    if (FBlocks++ > 0 || FHugeFromStart)
+    // faults, and the system many pages to take back at the end, but only up to hugeBlocks: a
+    // huge page is zeroed whole, and taken from memory that a virtual machine may have handed
+    // back to its host, which then costs more than the small pages it spares (DESIGN.md).
+    const bool huge = (FBlocks > 0 || FHugeFromStart) && FBlocks < hugeBlocks;
+    ++FBlocks;
+    if (huge)
         ::madvise(memory, blockSize, MADV_HUGEPAGE);
     // The arena's own reference, and the one for the place handed out now.
     auto *block = new (memory) Block{static_cast<char *>(memory) + headerSize, 0, 2};

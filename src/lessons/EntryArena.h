@@ -58,6 +58,8 @@ private:
     static constexpr std::size_t maxPlace = std::size_t{1} << 20;
     static constexpr std::size_t alignment = 8;
     static constexpr std::size_t blockSize = std::size_t{2} << 20;
+    // The blocks of an arena that may lie in huge pages: 32 MiB, a million entries' worth.
+    static constexpr int hugeBlocks = 16;
 
     // What a place of `size` bytes takes in its block: the size rounded up to the alignment.
     static constexpr std::size_t Rounded(std::size_t size)
