@@ -122,9 +122,10 @@ private:
 // sized, one behind the other in a second; else each entry and each list on its own.
 class TEntryStore {
 public:
-    // Readings from this size on place their entries (bench/LessonsBench measures where the
-    // arena starts to pay).
-    static constexpr std::uint64_t arenaFrom = std::uint64_t{1} << 20;
+    // Readings from this size on place their entries: from here on the arena's two blocks keep
+    // less allocated than the entries and lists on their own would (bench/LessonsBench,
+    // ReadingBySize: 4.1 MB against 2.4 MB at 256 KiB and 9.5 MB at 1 MiB).
+    static constexpr std::uint64_t arenaFrom = std::uint64_t{512} << 10;
     // Readings from this size on take huge pages from their first blocks on.
     static constexpr std::uint64_t hugeFrom = std::uint64_t{8} << 20;
 
