@@ -62,7 +62,16 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
     SetCaption(QStringLiteral("Editor"));
     SetOuterSize(639, 460);
     SetCentreOnFirstShow(true);
+    CreateMenu();
+    CreateControls();
+    ConnectHandlers();
+    HandlerGuard([this] { FormCreate(); });
+}
 
+TfEditor::~TfEditor() = default;
+
+void TfEditor::CreateMenu()
+{
     auto action = [](QMenu *menu, const char *name, const QString &caption) {
         QAction *a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
@@ -92,7 +101,10 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
     mnuLeerzeichen =
         action(Einstellungen1, "mnuLeerzeichen", QStringLiteral("&Leerzeichen am Ende entfernen"));
     mnuLeerzeichen->setCheckable(true);
+}
 
+void TfEditor::CreateControls()
+{
     // Top, bottom, left and the rest, as the panels are aligned.
     QWidget *client = Client();
     panelLektionsname = NewControl<TPanel>(client, "panelLektionsname", {0, 0, 0, 41});
@@ -150,7 +162,10 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
     SetDefaultButton(btnAdd);
     AddCancelButton(btnDelete);
     AddCancelButton(btnClear);
+}
 
+void TfEditor::ConnectHandlers()
+{
     ConnectHandler(NeueLektionsdateierstelle1, &QAction::triggered, this,
                    &TfEditor::NeueLektionsdateierstelle1Click);
     ConnectHandler(VorhandeneLektionsdateiffnen1, &QAction::triggered, this,
@@ -176,11 +191,7 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
     ConnectHandler(edtVokabel, &TEdit::Change, this, &TfEditor::edtVokabelChange);
     ConnectHandler(memoBedeutungen, &TMemo::Change, this, &TfEditor::memoBedeutungenChange);
     ConnectHandler(edtBemerkung, &TEdit::Change, this, &TfEditor::edtBemerkungChange);
-
-    HandlerGuard([this] { FormCreate(); });
 }
-
-TfEditor::~TfEditor() = default;
 
 // --- Document
 

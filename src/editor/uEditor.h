@@ -122,6 +122,10 @@ protected:
     void FormClose() override;
 
 private:
+    // The constructor's three steps: the menu, the controls, the handlers.
+    void CreateMenu();
+    void CreateControls();
+    void ConnectHandlers();
     // Save and Save As; false when the user cancelled the file dialog.
     bool SaveDocument();
     bool SaveDocumentAs();

@@ -79,7 +79,14 @@ TfTrainer::TfTrainer() : FEngine(*this)
     SetCaption(QStringLiteral("Merkwerk"));
     SetOuterSize(640, 460);
     SetCentreOnFirstShow(true);
+    CreateMenu();
+    CreateControls();
+    ConnectHandlers();
+    HandlerGuard([this] { FormCreate(); });
+}
 
+void TfTrainer::CreateMenu()
+{
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     Datei1 = menu(bar, "Datei1", QStringLiteral("&Datei"));
@@ -108,7 +115,10 @@ TfTrainer::TfTrainer() : FEngine(*this)
     Vokabeln1 = action(Start1, "Vokabeln1", QStringLiteral("&Vokabeln abfragen..."), false);
     Erfolg1 = menu(bar, "Erfolg1", QStringLiteral("&Lexikon"));
     Benutzen1 = action(Erfolg1, "Benutzen1", QStringLiteral("&Benutzen..."), false);
+}
 
+void TfTrainer::CreateControls()
+{
     OpenDialog1 = std::make_unique<TFileDialog>(TFileDialog::Kind::Open, this);
 
     Timer1 = new QTimer(this);
@@ -160,7 +170,10 @@ TfTrainer::TfTrainer() : FEngine(*this)
     SetDefaultButton(btnGo);
     setTabOrder(btnGo, edtVokabel);
     setTabOrder(edtVokabel, memoBedeutungen);
+}
 
+void TfTrainer::ConnectHandlers()
+{
     ConnectHandler(panelBemerkung, &TPanel::Resize, this, &TfTrainer::panelBemerkungResize);
     ConnectHandler(panelVokabelBedeutungen, &TPanel::Resize, this, &TfTrainer::panelVokabelBedeutungenResize);
     // The panels were placed before their handlers were connected.
@@ -177,8 +190,6 @@ TfTrainer::TfTrainer() : FEngine(*this)
     ConnectHandler(Timer1, &QTimer::timeout, this, &TfTrainer::Timer1Timer);
     // "&Vokabeln abfragen...", "&Einzeln...", "&Liste..." and "Drucker-&Einrichtung..."
     // carry no action.
-
-    HandlerGuard([this] { FormCreate(); });
 }
 
 TfTrainer::~TfTrainer()

@@ -132,6 +132,10 @@ protected:
     void FormClose() override;
 
 private:
+    // The constructor's three steps: the menu, the controls from the bottom up, the handlers.
+    void CreateMenu();
+    void CreateControls();
+    void ConnectHandlers();
     // Reads the lesson file at FFileName and opens the lesson selection.
     void ReadLessonFile();
     // Opens the lesson selection over the lessons read.

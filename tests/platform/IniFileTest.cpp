@@ -2,7 +2,7 @@
 // functions, and the write error. Every test works on a settings file in a temporary folder.
 
 #include "AsUser.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"

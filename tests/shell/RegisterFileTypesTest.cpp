@@ -2,7 +2,8 @@
 // the desktop's files. XDG_DATA_HOME, XDG_CONFIG_HOME and PATH point into a temporary folder;
 // PATH holds stand-ins for the desktop's cache tools that log their calls.
 
-#include "TempDir.h"
+#include "ScopedEnv.h"
+#include "TestFiles.h"
 
 #include "files/SafeWrite.h"
 #include "platform/DesktopBinding.h"
