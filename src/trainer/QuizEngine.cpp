@@ -5,6 +5,7 @@
 #include "platform/Compare.h"
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -38,11 +39,6 @@ std::uint64_t ByteCounts(std::uint64_t word)
     word -= (word >> 1) & 0x5555555555555555u;
     word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
     return (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-}
-
-int BitCount(std::uint64_t word)
-{
-    return static_cast<int>((ByteCounts(word) * 0x0101010101010101u) >> 56);
 }
 
 // The `rank`-th (0-based) set bit of `word`, which holds more than `rank` of them.
@@ -112,6 +108,35 @@ template <class Count> std::vector<TCountNode> NodesOver(const std::vector<Count
     return nodes;
 }
 
+// The entries of a group (a node over sixteen words of the pool), with the structure that
+// finds the r-th of them still in the pool.
+class TGroup {
+public:
+    static constexpr int size = 1024;
+
+    explicit TGroup(int count)
+    {
+        for (int w = 0; w < 16; ++w) {
+            const int inWord = std::clamp(count - 64 * w, 0, 64);
+            FBits[w] = inWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inWord) - 1;
+            FNode.upTo[w] = std::min(count, 64 * (w + 1));
+        }
+    }
+
+    // The `rank`-th entry still in the group, which leaves it.
+    int Take(int rank)
+    {
+        const std::size_t w = FNode.Take(rank);
+        const int bit = SelectBit(FBits[w], rank);
+        FBits[w] &= ~(std::uint64_t{1} << bit);
+        return static_cast<int>(w) * 64 + bit;
+    }
+
+private:
+    TCountNode FNode;
+    std::uint64_t FBits[16];
+};
+
 } // namespace
 
 std::vector<int> RandomQueueOrder(int n)
@@ -119,22 +144,27 @@ std::vector<int> RandomQueueOrder(int n)
     std::vector<int> order;
     if (n <= 0)
         return order;
-    order.reserve(static_cast<std::size_t>(n));
 
-    // The pool as one bit per entry, 64 to a word, and above the words levels of nodes, each
-    // over sixteen words or sixteen nodes of the level below: finding the r-th remaining entry
-    // and taking it out reads one cache line per level (five for ten million entries, the upper
-    // ones always in the cache), where deleting from the middle of a list would make the
-    // shuffle quadratic, and a binary tree's lower levels, larger than the cache from a few
-    // million entries on, would miss it at every step of its way down.
-    const std::size_t words = (static_cast<std::size_t>(n) + 63) / 64;
-    std::vector<std::uint64_t> bits(words, ~std::uint64_t{0});
-    if (n % 64 != 0)
-        bits[words - 1] = (std::uint64_t{1} << (n % 64)) - 1;
-    std::vector<int> wordCounts(words);
-    for (std::size_t i = 0; i < words; ++i)
-        wordCounts[i] = BitCount(bits[i]);
-    std::vector<std::vector<TCountNode>> levels{NodesOver(wordCounts)};
+    // The pool-and-delete permutation: each step takes the r-th of the entries still in the
+    // pool, r drawn from 0 to what remains. Taken one by one from one structure over all
+    // entries, each step's way down ends in memory larger than the cache from a few million
+    // entries on. So the steps go in two passes: the first finds each step's group of 1,024
+    // entries and its rank within the group, through counts of groups that stay in the cache;
+    // the second takes the entries group by group, steps in their order, each group's
+    // structure in the cache. The draws come first, in the order the steps make them.
+    const auto count = static_cast<std::size_t>(n);
+    order.resize(count);
+    for (std::size_t k = 0; k < count; ++k)
+        order[k] = Random(n - static_cast<int>(k));
+
+    const std::size_t groups = (count + TGroup::size - 1) / TGroup::size;
+    const auto groupSize = [n](std::size_t g) {
+        return std::min(TGroup::size, n - static_cast<int>(g) * TGroup::size);
+    };
+    std::vector<int> sizes(groups);
+    for (std::size_t g = 0; g < groups; ++g)
+        sizes[g] = groupSize(g);
+    std::vector<std::vector<TCountNode>> levels{NodesOver(sizes)};
     while (levels.back().size() > 1) {
         std::vector<int> totals;
         totals.reserve(levels.back().size());
@@ -142,16 +172,35 @@ std::vector<int> RandomQueueOrder(int n)
             totals.push_back(node.upTo[15]);
         levels.push_back(NodesOver(totals));
     }
-
-    for (int remaining = n; remaining > 0; --remaining) {
-        int rank = Random(remaining); // 0-based among the entries still in the pool
-        // Down from the top node to the word holding the chosen entry, then to its bit.
+    // First pass: each step's group and its rank there, in place of its draw.
+    for (std::size_t k = 0; k < count; ++k) {
+        int rank = order[k];
         std::size_t node = 0;
-        for (std::size_t k = levels.size(); k-- > 0;)
-            node = 16 * node + levels[k][node].Take(rank);
-        const int bit = SelectBit(bits[node], rank);
-        bits[node] &= ~(std::uint64_t{1} << bit);
-        order.push_back(static_cast<int>(node) * 64 + bit);
+        for (std::size_t l = levels.size(); l-- > 0;)
+            node = 16 * node + levels[l][node].Take(rank);
+        order[k] = static_cast<int>(node) * TGroup::size + rank;
+    }
+    // The steps by group, in their order within each group.
+    std::vector<std::size_t> next(groups + 1, 0);
+    for (std::size_t g = 0; g < groups; ++g)
+        next[g + 1] = next[g] + static_cast<std::size_t>(sizes[g]);
+    std::vector<std::uint32_t> steps(count);
+    for (std::size_t k = 0; k < count; ++k)
+        steps[next[static_cast<std::size_t>(order[k] / TGroup::size)]++] = static_cast<std::uint32_t>(k);
+    // Second pass: group by group, each step's entry.
+    constexpr std::size_t prefetchAhead = 32;
+    std::size_t at = 0;
+    for (std::size_t g = 0; g < groups; ++g) {
+        TGroup group(sizes[g]);
+        const int base = static_cast<int>(g) * TGroup::size;
+        for (const std::size_t end = at + static_cast<std::size_t>(sizes[g]); at < end; ++at) {
+            // The steps of a group lie all over the order: asked for well ahead, their places
+            // arrive together instead of one wait after another.
+            if (at + prefetchAhead < count)
+                __builtin_prefetch(&order[steps[at + prefetchAhead]], 1);
+            int &step = order[steps[at]];
+            step = base + group.Take(step % TGroup::size);
+        }
     }
     return order;
 }
