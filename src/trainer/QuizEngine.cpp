@@ -68,7 +68,7 @@ struct alignas(64) TCountNode {
         const __m128i limit = _mm_set1_epi32(rank + 1);
         const __m128i all = _mm_set1_epi32(-1);
         std::uint64_t below = 0; // four bits for each sum that is at most `rank`
-        for (int k = 0; k < 4; ++k) {
+        for (std::size_t k = 0; k < 4; ++k) {
             auto *const v = reinterpret_cast<__m128i *>(upTo + 4 * k);
             const __m128i le = _mm_cmplt_epi32(_mm_load_si128(v), limit);
             below |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(le)))
