@@ -2,8 +2,12 @@
 
 #include "lessons/Lessons.h"
 #include "lessons/ReadAhead.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
 #include "platform/Random.h"
 #include "platform/Win1252.h"
+#include "print/CardPrint.h"
+#include "print/ListPrint.h"
 #include "trainer/uChoose2.h"
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
@@ -14,10 +18,13 @@
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Panels.h"
+#include "widgets/PrintDialogs.h"
 
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -101,8 +108,7 @@ void TfTrainer::CreateMenu()
     Drucken1->setEnabled(false);
     Einzeln1 = action(Drucken1, "Einzeln1", QStringLiteral("&Einzeln..."));
     Liste1 = action(Drucken1, "Liste1", QStringLiteral("&Liste..."));
-    DruckerEinrichtung1 =
-        action(Datei1, "DruckerEinrichtung1", QStringLiteral("Drucker-&Einrichtung..."), false);
+    DruckerEinrichtung1 = action(Datei1, "DruckerEinrichtung1", QStringLiteral("Drucker-&Einrichtung..."));
     N2 = separator(Datei1, "N2");
     Beenden1 = action(Datei1, "Beenden1", QStringLiteral("&Beenden"));
     Einstellungen1 = menu(bar, "Einstellungen1", QStringLiteral("&Einstellungen"));
@@ -190,7 +196,9 @@ void TfTrainer::ConnectHandlers()
     ConnectHandler(btnGo, &QPushButton::clicked, this, &TfTrainer::btnGoClick);
     ConnectHandler(Timer1, &QTimer::timeout, this, &TfTrainer::Timer1Timer);
     ConnectHandler(Vokabeln1, &QAction::triggered, this, &TfTrainer::Vokabeln1Click);
-    // "&Einzeln...", "&Liste..." and "Drucker-&Einrichtung..." carry no action.
+    ConnectHandler(Einzeln1, &QAction::triggered, this, &TfTrainer::Einzeln1Click);
+    ConnectHandler(Liste1, &QAction::triggered, this, &TfTrainer::Liste1Click);
+    ConnectHandler(DruckerEinrichtung1, &QAction::triggered, this, &TfTrainer::DruckerEinrichtung1Click);
 }
 
 TfTrainer::~TfTrainer()
@@ -204,6 +212,7 @@ void TfTrainer::FormCreate()
     FLessons = std::make_unique<TLessons>();
     FVocabulary = std::make_unique<TVocabulary>();
     Randomize();
+    FPrintSetup = ReadPrintSetup(TIniFile(SettingsFileName()));
     // Reads no quiz setting, so it is safe before the settings dialog exists.
     InitQuiz(false);
 }
@@ -343,6 +352,56 @@ void TfTrainer::StartQuiz(const std::vector<int> *positions)
     btnGoClick();
 }
 
+TPrintJob TfTrainer::PrintJob() const
+{
+    TPrintJob job;
+    job.entries = &FVocabulary->GetItems();
+    job.lessons = FChosenLessons;
+    job.fileName = QString::fromStdString(FFileName.filename().string());
+    job.date = QDate::currentDate();
+    return job;
+}
+
+void TfTrainer::Einzeln1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer, FPrintSetup);
+    const TPrintJob job = PrintJob();
+    TPrintPreview preview(this, printer, "PreviewEinzeln1", QStringLiteral("Karten"));
+    preview.OnPaint = [&job](QPrinter &p) { PrintCards(p, job); };
+    preview.Execute();
+}
+
+void TfTrainer::Liste1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer, FPrintSetup);
+    const TPrintJob job = PrintJob();
+    TPrintPreview preview(this, printer, "PreviewListe1", QStringLiteral("Liste"));
+    QCheckBox *test =
+        preview.AddCheckBox("chkTestbogen", QStringLiteral("&Testbogen"), QStringLiteral("Testbogen"));
+    const int direction = directionSetting();
+    // Every painting draws the same sides at random (the preview's, each anew, and the
+    // print's): what is printed is what was seen.
+    const std::uint32_t seed = RandSeed;
+    preview.OnPaint = [&job, test, direction, seed](QPrinter &p) {
+        RandSeed = seed;
+        PrintList(p, job, {test->isChecked() ? TListKind::Test : TListKind::List, direction});
+    };
+    preview.Execute();
+}
+
+void TfTrainer::DruckerEinrichtung1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer, FPrintSetup);
+    if (!ExecutePageSetup(this, printer))
+        return;
+    FPrintSetup = PrintSetupOf(printer);
+    TIniFile ini(SettingsFileName());
+    WritePrintSetup(ini, FPrintSetup);
+}
+
 void TfTrainer::panelBemerkungResize()
 {
     edtBemerkung->resize(panelBemerkung->width(), edtBemerkung->height());
@@ -465,6 +524,7 @@ void TfTrainer::setQuizMenuEnabled(bool enabled)
     Betrachten1->setEnabled(enabled);
     Vokabeln1->setEnabled(enabled);
     Info1->setEnabled(enabled);
+    Drucken1->setEnabled(enabled);
 }
 
 bool TfTrainer::viewMode() const

@@ -10,6 +10,7 @@ namespace {
 
 class QtDialogs : public TDialogBackend {
 public:
+    int QtDialog(QDialog &dialog) override { return dialog.exec(); }
     int MessageBox(QWidget *parent, const TMessageBoxSetup &box) override
     {
         auto msg = BuildMessageBox(DialogOwner(parent), box);
@@ -60,6 +61,11 @@ QMessageBox::Icon qtIcon(TMsgIcon icon)
 }
 
 } // namespace
+
+int TDialogBackend::QtDialog(QDialog &)
+{
+    return QDialog::Rejected;
+}
 
 TDialogBackend &Dialogs()
 {

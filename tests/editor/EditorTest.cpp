@@ -225,6 +225,7 @@ TEST_F(EditorTest, SaveAsAsksBeforeReplacingAFile)
 TEST_F(EditorTest, CommandLineFileReadAheadIsWhatTheEditorShows)
 {
     const fs::path path = write("start.lek", kTwoLessons);
+    ageFile(path);
     fEditor->close();
     setArguments({originalArgs.at(0), path.string()});
     TReadAhead::Start(path);
@@ -241,9 +242,32 @@ TEST_F(EditorTest, CommandLineFileReadAheadIsWhatTheEditorShows)
     EXPECT_EQ(fEditor->Lessons()->BuildText(), kTwoLessons);
 }
 
+// Read just after it was written, the file's stamp cannot tell a change within the same tick
+// of the clock: the next showing reads it again, so a save never writes the older lessons over
+// the newer file.
+TEST_F(EditorTest, CommandLineFileChangedJustBeforeItsReadingIsReadAgain)
+{
+    const fs::path path = write("start.lek", kTwoLessons);
+    fEditor->close();
+    setArguments({originalArgs.at(0), path.string()});
+    fMainForm->btnEdit->click();
+    ASSERT_EQ(fEditor->Lessons()->BuildText(), kTwoLessons);
+    editLesson(0);
+    std::string bytes = kTwoLessons;
+    for (char &c : bytes) {
+        if (c >= 'a' && c <= 'z')
+            c = 'x';
+    }
+    rewriteKeepingStamp(path, bytes);
+    fEditor->close();
+    fMainForm->btnEdit->click();
+    EXPECT_EQ(fEditor->Lessons()->BuildText(), bytes);
+}
+
 TEST_F(EditorTest, CommandLineFileLoadsOnEveryShowButNeverOverUnsavedEdits)
 {
     const fs::path path = write("start.lek", kTwoLessons);
+    ageFile(path);
     fEditor->close();
     setArguments({originalArgs.at(0), path.string()});
 

@@ -70,11 +70,11 @@ protected:
     static std::string panel(int i) { return find<TStatusBar>(fTrainer, "StatusBar1")->PanelText(i); }
     static QString light() { return find<TShape>(fTrainer, "ampel")->BrushColor().name(); }
 
-    // The enabled menu items besides the three always enabled ones.
+    // The enabled menu items besides the four always enabled ones.
     static QStringList usable()
     {
         QStringList out;
-        for (const char *name : {"Lektionenauswhlen1", "Drucken1", "DruckerEinrichtung1", "Info1",
+        for (const char *name : {"Lektionenauswhlen1", "Drucken1", "Info1",
                                  "Betrachten1", "Vokabeln1", "Benutzen1"}) {
             if (action(name)->isEnabled())
                 out << QString::fromLatin1(name);
@@ -179,7 +179,7 @@ TEST_F(TrainerTest, WindowAtStartAndMenuStates)
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
     EXPECT_EQ(usable(), QStringList{});
-    for (const char *name : {"Lektionsdateiffnen1", "Beenden1", "Abfrage1"})
+    for (const char *name : {"Lektionsdateiffnen1", "DruckerEinrichtung1", "Beenden1", "Abfrage1"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
 
     // Captions, in menu order, separators as "-".
@@ -218,7 +218,8 @@ TEST_F(TrainerTest, WindowAtStartAndMenuStates)
     EXPECT_EQ(fTrainer->Caption(), "Merkwerk - ");
     chooseLessons({1});
     EXPECT_EQ(usable(),
-              (QStringList{"Lektionenauswhlen1", "Info1", "Betrachten1", "Vokabeln1", "Benutzen1", "btnGo"}));
+              (QStringList{"Lektionenauswhlen1", "Drucken1", "Info1", "Betrachten1", "Vokabeln1", "Benutzen1",
+                           "btnGo"}));
     // "&Vokabeln abfragen..." opens its dialog over the disabled trainer; cancelled, the quiz
     // is as it was.
     action("Vokabeln1")->trigger();
@@ -362,6 +363,7 @@ TEST_F(TrainerTest, CommandLineFileIsReadOnEveryShowing)
 TEST_F(TrainerTest, UnchangedCommandLineFileIsKeptBrokenOneReadAgain)
 {
     const fs::path file = twoLessons();
+    ageFile(file);
     SetArguments({file.string()});
     fMainForm->show();
     const auto showTrainer = [] {
@@ -409,6 +411,7 @@ TEST_F(TrainerTest, CommandLineFileReadAheadIsWhatTheTrainerShows)
     SetArguments({file.string()});
     fMainForm->show();
     // Read ahead, then other names under the same stamp: the trainer takes what was read.
+    ageFile(file);
     TReadAhead::Start(file);
     TReadAhead::Wait();
     std::string bytes = ReadBytes(file);
