@@ -6,6 +6,7 @@
 #include "lessons/ReadAhead.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "widgets/Accessible.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/Design.h"
@@ -224,6 +225,7 @@ void TfEditor::SetDocOpen(bool open)
     for (QAction *a : {Lektionsdateispeichern1, Lektionsdateispeichernunter1, Auswhlen1, Neu1})
         a->setEnabled(open);
     labelAnzahl->SetCaption(QStringLiteral("Anzahl: 0"));
+    listVokabel->setAccessibleDescription(labelAnzahl->Caption());
 }
 
 void TfEditor::SelectLesson(bool selected, int index)
@@ -260,6 +262,7 @@ void TfEditor::EndSelection()
     edtLektionsname->SetText({});
     listVokabel->Clear();
     labelAnzahl->SetCaption(QStringLiteral("Anzahl: 0"));
+    listVokabel->setAccessibleDescription(labelAnzahl->Caption());
 }
 
 void TfEditor::LessonDeleted(int index)
@@ -464,6 +467,8 @@ void TfEditor::RefillList()
 void TfEditor::ShowCount()
 {
     labelAnzahl->SetCaption(QStringLiteral("Anzahl: %1").arg(listVokabel->Count()));
+    // The count belongs to the list: its description says it.
+    listVokabel->setAccessibleDescription(labelAnzahl->Caption());
 }
 
 TVocabelRef TfEditor::EntryFromInputs()
@@ -523,6 +528,7 @@ void TfEditor::btnAddClick()
     ShowCount();
     SetSaved(false);
     ClearFields();
+    Tell(this, labelAnzahl->Caption());
 }
 
 void TfEditor::btnChangeClick()
@@ -539,6 +545,7 @@ void TfEditor::btnChangeClick()
     RefillList();
     SetSaved(false);
     ClearFields();
+    Tell(this, labelAnzahl->Caption());
 }
 
 void TfEditor::btnDeleteClick()
@@ -553,6 +560,7 @@ void TfEditor::btnDeleteClick()
     ShowCount();
     SetSaved(false);
     edtVokabel->setFocus();
+    Tell(this, labelAnzahl->Caption());
 }
 
 void TfEditor::btnClearClick()

@@ -140,6 +140,10 @@ private:
     void ReadLessonFile();
     // Opens the lesson selection over the lessons read.
     void OfferLessons();
+    // What assistive technology is told with the focus: the status text by the Go button, the
+    // question by the answer field (nullptr: by neither).
+    void tellStatus();
+    void tellQuestion(QWidget *answerField, const QString &question);
 
     // The file the lesson set was last read from, whole, and its stamp before that read:
     // a showing for the same file, unchanged, keeps the set instead of reading it again.

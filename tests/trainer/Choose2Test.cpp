@@ -77,16 +77,23 @@ TEST_F(Choose2Test, WindowAndControls)
     EXPECT_EQ(listFile->geometry(), QRect(16, 40, 180, 201));
     EXPECT_EQ(listLessons->geometry(), QRect(232, 40, 180, 201));
     const char *arrows[] = {">>", "->", "<-", "<<"};
+    const char *names[] = {"Alle Lektionen übernehmen", "Lektion übernehmen", "Lektion entfernen",
+                           "Alle Lektionen entfernen"};
+    // Between the two lists in the tab order; Tab reaches them, a click leaves the focus.
+    QWidget *before = listFile;
     for (int i = 0; i < 4; ++i) {
         const std::string name = "SpeedButton" + std::to_string(i + 1);
         auto *b = find<TSpeedButton>(fChoose2, name.c_str());
         EXPECT_EQ(b->text(), arrows[i]);
+        EXPECT_EQ(b->accessibleName(), QString::fromUtf8(names[i]));
         EXPECT_EQ(b->geometry(), QRect(200, 88 + 24 * i, 25, 25));
-        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(b->focusPolicy(), Qt::TabFocus);
+        EXPECT_EQ(nextTabStop(before), b);
+        before = b;
     }
     EXPECT_EQ(fChoose2->btnOK->geometry(), QRect(320, 272, 89, 25));
     EXPECT_EQ(fChoose2->btnCancel->geometry(), QRect(216, 272, 97, 25));
-    EXPECT_EQ(nextTabStop(listFile), listLessons);
+    EXPECT_EQ(nextTabStop(before), listLessons);
     EXPECT_EQ(nextTabStop(listLessons), fChoose2->btnOK);
     EXPECT_EQ(nextTabStop(fChoose2->btnOK), fChoose2->btnCancel);
 
