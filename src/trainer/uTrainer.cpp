@@ -7,6 +7,7 @@
 #include "trainer/uChoose2.h"
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
+#include "widgets/Accessible.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/Design.h"
@@ -387,8 +388,20 @@ void TfTrainer::appendStatusLine(const std::string &line)
 void TfTrainer::tellStatus()
 {
     // The status text is never focused: the Go button, which has the focus after a judging,
-    // tells it in its words.
+    // tells it in its words, and the notice tells it once the step has written it whole (a
+    // judging writes it line by line).
     btnGo->setAccessibleDescription(memoStatus->Shown().simplified());
+    if (FStatusToTell)
+        return;
+    FStatusToTell = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FStatusToTell = false;
+            if (!btnGo->accessibleDescription().isEmpty())
+                Notify(this, btnGo->accessibleDescription());
+        },
+        Qt::QueuedConnection);
 }
 
 void TfTrainer::tellQuestion(QWidget *answerField, const QString &question)
@@ -420,6 +433,9 @@ void TfTrainer::focusWord()
     for (const std::string &line : memoBedeutungen->Lines())
         meanings << W1252ToQString(line);
     tellQuestion(edtVokabel, QStringLiteral("Gefragt: ") + meanings.join(QStringLiteral(", ")));
+    // Taking the focus, the field tells the question; keeping it, the notice does.
+    if (edtVokabel->hasFocus())
+        Notify(this, edtVokabel->accessibleDescription());
     edtVokabel->setFocus();
 }
 
@@ -453,6 +469,8 @@ void TfTrainer::setMeaningsReadOnly(bool readOnly)
 void TfTrainer::focusMeanings()
 {
     tellQuestion(memoBedeutungen, QStringLiteral("Gefragt: ") + edtVokabel->text());
+    if (memoBedeutungen->hasFocus())
+        Notify(this, memoBedeutungen->accessibleDescription());
     memoBedeutungen->setFocus();
 }
 

@@ -151,6 +151,8 @@ private:
     std::optional<TFileStamp> FReadStamp;
 
     QuizEngine FEngine;
+    // The status text is to be told once the current step is done.
+    bool FStatusToTell = false;
 };
 
 extern TfTrainer *fTrainer;

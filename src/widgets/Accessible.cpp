@@ -125,6 +125,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     auto *w = qobject_cast<QWidget *>(object);
     if (!w)
         return nullptr;
+    if (className == QLatin1String("TNotice"))
+        return new QAccessibleWidget(w, QAccessible::Notification);
     if (className == QLatin1String("TShape"))
         return new QAccessibleWidget(w, QAccessible::Graphic);
     if (className == QLatin1String("TStatusPanel"))
@@ -163,8 +165,36 @@ void InstallAccessibleInterfaces()
     Q_UNUSED(installed);
 }
 
+TNotice::TNotice(QWidget *window) : QWidget(window)
+{
+    InstallAccessibleInterfaces();
+    setObjectName(QStringLiteral("Notice"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 0, 0);
+    hide();
+}
+
+void TNotice::Show(const QString &text)
+{
+    // A notification is spoken as it is shown.
+    hide();
+    setAccessibleName(text);
+    show();
+}
+
+void Notify(QWidget *window, const QString &text)
+{
+    QWidget *top = window->window();
+    auto *notice = top->findChild<TNotice *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!notice)
+        notice = new TNotice(top);
+    notice->Show(text);
+}
+
 void Tell(QWidget *window, const QString &text)
 {
+    Notify(window, text);
     QWidget *focused = window->window()->focusWidget();
     if (!focused)
         return;

@@ -152,6 +152,12 @@ def told(acc, pattern, what):
                 lambda: re.search(pattern, acc.description) and acc.description)
 
 
+def noticed(win, text):
+    """Waits until the window's notice (a notification, spoken as it is shown) tells the text."""
+    return wait(f"the notice {text!r} in {win.name!r}",
+                lambda: next(a for a in walk(win) if a.getRoleName() == "notification" and a.name == text))
+
+
 def check_window(win):
     """What holds in every window: nothing unnamed of unknown role, at most one object with
     the focus (a list's current item beside the list itself), and every list tells its label."""
@@ -199,6 +205,7 @@ key("Tab")
 button = focused("push button", "Lektion übernehmen")
 key("space")
 told(button, rf"^Übernommen: {re.escape(first)}\. Gewählt: 1$", "the lesson carried across")
+noticed(selection, button.description)
 say(f"lesson selection: {button.name!r} tells {button.description!r}")
 key("Tab")
 focused("push button", "Lektion entfernen")
@@ -242,6 +249,7 @@ type_text("home")
 key("alt+e")  # F&ertig: the button takes the focus and judges
 go = focused("push button", "Weiter", "the focus on Weiter after the judging")
 told(go, r"^Das war RICHTIG!$", "the verdict")
+noticed(trainer, "Das war RICHTIG!")
 wait("a green light", lambda: light.name == "Ampel: grün")
 score = panel(trainer, "Ergebnis")
 if text_of(score) != "1 von 1 richtig (100%)":
@@ -256,6 +264,7 @@ type_text("door")
 key("alt+e")
 go = focused("push button", "Weiter", "the focus on Weiter after the second judging")
 told(go, r"^Das war FALSCH! Richtig wäre gewesen: kitchen \| cuisine$", "the verdict with the right answer")
+noticed(trainer, go.description)
 wait("a red light", lambda: light.name == "Ampel: rot")
 say(f"wrong answer: {go.name!r} tells {go.description!r}; {light.name!r}; "
     f"{panel(trainer, 'Verbleibend').name!r} reads {text_of(panel(trainer, 'Verbleibend'))!r}")
@@ -306,6 +315,7 @@ if text_of(search) != "Haus":
     fail(f"typing gave {text_of(search)!r}, not 'Haus'")
 key("Return")
 result = told(search, r"^Anzahl der Ergebnisse:\d+; ", "the lexicon's count and hits")
+noticed(lexicon, result)
 hits = next(a for a in walk(lexicon) if a.getRoleName() == "text" and a.name == "Ergebnis")
 lines = [line for line in text_of(hits).split("\n") if line]
 if not result.startswith(f"Anzahl der Ergebnisse:{len(lines)}; ") or "das Haus" not in result:
@@ -376,6 +386,7 @@ entries = wait("the entry listed", lambda: next(a for a in walk(editor) if a.get
 if entries.description != "Anzahl: 1":
     fail(f"the entry list tells {entries.description!r}, not the count")
 after = told(focus[0], r"^Anzahl: 1$", "the count after adding")
+noticed(editor, "Anzahl: 1")
 say(f"editor: the focus ({focus[0].name!r}) tells {after!r}; the list {entries.name!r} tells {entries.description!r}")
 check_window(editor)
 key("alt+d")
