@@ -1,33 +1,66 @@
 #include "platform/AppPaths.h"
 
+#include "platform/XdgPaths.h"
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
 namespace {
-std::filesystem::path &exeDirOverride()
+fs::path &exeDirOverride()
 {
-    static std::filesystem::path dir;
+    static fs::path dir;
     return dir;
+}
+
+constexpr const char *kSettingsName = "vokabel.ini";
+
+fs::path ownSettingsFile()
+{
+    return XdgConfigHome() / "merkwerk" / kSettingsName;
+}
+
+// /usr and everything below it, by the path's own components.
+bool inUsr(const fs::path &dir)
+{
+    auto it = dir.begin();
+    return dir.is_absolute() && it != dir.end() && ++it != dir.end() && *it == "usr";
 }
 } // namespace
 
-std::filesystem::path ExeFileName()
+fs::path ExeFileName()
 {
     std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : p;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : p;
 }
 
-std::filesystem::path ExeDir()
+fs::path ExeDir()
 {
     if (!exeDirOverride().empty())
         return exeDirOverride();
     return ExeFileName().parent_path();
 }
 
-void SetExeDirForTests(const std::filesystem::path &dir)
+void SetExeDirForTests(const fs::path &dir)
 {
     exeDirOverride() = dir;
 }
 
-std::filesystem::path SettingsFileName()
+bool SettingsBesideExecutable()
 {
-    return ExeDir() / "vokabel.ini";
+    const fs::path dir = ExeDir();
+    return !dir.empty() && !inUsr(dir.lexically_normal()) && ::access(dir.c_str(), W_OK) == 0;
+}
+
+fs::path SettingsFileName()
+{
+    return SettingsBesideExecutable() ? ExeDir() / kSettingsName : ownSettingsFile();
+}
+
+fs::path SettingsDefaultsFor(const fs::path &path)
+{
+    if (SettingsBesideExecutable() || path != ownSettingsFile())
+        return {};
+    return ExeDir() / kSettingsName;
 }

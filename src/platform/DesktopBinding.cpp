@@ -9,6 +9,7 @@
 #include "files/SafeWrite.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -183,13 +184,14 @@ TSync syncLink(const fs::path &link, const std::optional<std::string> &target)
     return TSync::Failed;
 }
 
-// mimeapps.list with the default-application line for lesson files set or removed; every
-// other line stays as it is.
-std::string withDefaultApp(const std::string &bytes, bool set)
+// mimeapps.list with the default-application line for lesson files set to desktopId or, when
+// that is empty, removed; every other line stays as it is.
+std::string withDefaultApp(const std::string &bytes, const std::string &desktopId)
 {
+    const bool set = !desktopId.empty();
     const std::string section = "[Default Applications]";
     const std::string prefix = std::string(kLekMimeType) + "=";
-    const std::string line = prefix + kLekDesktopId + ";";
+    const std::string line = prefix + desktopId + ";";
 
     struct Line {
         std::string text, end;
@@ -242,15 +244,16 @@ std::string withDefaultApp(const std::string &bytes, bool set)
 
 constexpr std::string_view kEmptyDefaults = "[Default Applications]\n";
 
-TSync syncDefaultApp(bool set)
+TSync syncDefaultApp(const std::string &desktopId)
 {
+    const bool set = !desktopId.empty();
     const fs::path path = XdgConfigHome() / "mimeapps.list";
     std::string current;
     const TReadResult read = ReadFileBytes(path, current);
     // Other programs' associations we cannot read must not be replaced by ours alone.
     if (PresentButUnread(read) || (read == TReadResult::Missing && !set))
         return TSync::Same;
-    const std::string wanted = withDefaultApp(current, set);
+    const std::string wanted = withDefaultApp(current, desktopId);
     if (read == TReadResult::Read && wanted == current)
         return TSync::Same;
     if (!set && wanted == kEmptyDefaults && IsOwn(path)) {
@@ -360,6 +363,92 @@ bool removeOwnCacheFolder(const fs::path &folder, bool (*isCache)(const fs::path
     return !ec;
 }
 
+// The program an Exec line starts: its first argument, unquoted, looked up on PATH unless it
+// names a path.
+fs::path execProgram(const std::string &exec)
+{
+    std::string program;
+    if (!exec.empty() && exec.front() == '"') {
+        for (std::size_t i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size())
+                ++i;
+            program.push_back(exec[i]);
+        }
+    } else {
+        program = exec.substr(0, exec.find(' '));
+    }
+    if (program.empty() || program.find('/') != std::string::npos)
+        return program;
+    const char *path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!dirs.empty()) {
+        const std::size_t colon = dirs.find(':');
+        fs::path candidate = fs::path(dirs.substr(0, colon)) / program;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
+    }
+    return {};
+}
+
+// A key's value in a desktop entry's main group, or nothing.
+std::optional<std::string> entryValue(const std::string &entry, std::string_view key)
+{
+    bool inMain = false;
+    for (std::size_t pos = 0; pos < entry.size();) {
+        const std::size_t lf = entry.find('\n', pos);
+        const std::string_view line =
+            std::string_view(entry).substr(pos, (lf == std::string::npos ? entry.size() : lf) - pos);
+        pos = lf == std::string::npos ? entry.size() : lf + 1;
+        if (!line.empty() && line.front() == '[')
+            inMain = line == "[Desktop Entry]";
+        else if (inMain && line.size() > key.size() && line.substr(0, key.size()) == key &&
+                 line[key.size()] == '=')
+            return std::string(line.substr(key.size() + 1));
+    }
+    return std::nullopt;
+}
+
+// The system's folders of the base directory rules, $XDG_DATA_DIRS or its default.
+std::vector<fs::path> xdgDataDirs()
+{
+    const char *v = std::getenv("XDG_DATA_DIRS");
+    std::string_view dirs = v && *v ? v : "/usr/local/share:/usr/share";
+    std::vector<fs::path> out;
+    while (!dirs.empty()) {
+        const std::size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        if (!dir.empty() && dir.front() == '/')
+            out.emplace_back(dir);
+        dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
+    }
+    return out;
+}
+
+// Whether a system folder already binds lesson files to program: the installed package's MIME
+// package for the type and its desktop entry, which opens lesson files with that very program.
+// Then the user's own copies would only be second ones.
+bool systemBindsTo(const std::string &program)
+{
+    for (const fs::path &dir : xdgDataDirs()) {
+        std::string mime, entry;
+        if (!ReadWholeFile(dir / "mime" / "packages" / kSystemMimePackage, mime) ||
+            mime.find(std::string("type=\"") + kLekMimeType + "\"") == std::string::npos ||
+            !ReadWholeFile(dir / "applications" / kSystemDesktopId, entry))
+            continue;
+        const auto types = entryValue(entry, "MimeType");
+        const auto exec = entryValue(entry, "Exec");
+        if (!types || (";" + *types).find(std::string(";") + kLekMimeType + ";") == std::string::npos ||
+            !exec)
+            continue;
+        std::error_code ec;
+        const fs::path started = execProgram(*exec);
+        if (!started.empty() && fs::equivalent(started, program, ec))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string DesktopExecArgument(const std::string &arg)
@@ -386,8 +475,11 @@ TMirror MirrorLekBinding()
 {
     const auto binding = readBinding();
     const fs::path data = XdgDataHome();
+    // Installed for the whole system, the program's type and desktop entry are there already:
+    // only the default-application line, naming the system's entry, is the user's.
+    const bool bySystem = binding && systemBindsTo(binding->program);
     const auto wanted = [&](auto make) -> std::optional<std::string> {
-        return binding ? std::optional<std::string>(make(*binding)) : std::nullopt;
+        return binding && !bySystem ? std::optional<std::string>(make(*binding)) : std::nullopt;
     };
 
     const TSync mime = syncFile(data / "mime" / "packages" / "merkwerk-lektion.xml", wanted(mimePackage));
@@ -397,17 +489,20 @@ TMirror MirrorLekBinding()
     // A program path a desktop entry cannot hold as it is (a "%", a control character, bytes
     // that are not UTF-8) is started through a link.
     const fs::path link = data / "merkwerk" / "merkwerk";
-    const bool throughLink = binding && !execCanName(binding->program) && execCanName(link.string());
+    const bool throughLink =
+        binding && !bySystem && !execCanName(binding->program) && execCanName(link.string());
     const TSync linked =
         syncLink(link, throughLink ? std::optional<std::string>(binding->program) : std::nullopt);
     const std::string program = throughLink ? link.string() : binding ? binding->program : "";
-    const bool entryWanted = binding && execCanName(program);
+    const bool entryWanted = binding && !bySystem && execCanName(program);
     const fs::path entry = data / "applications" / kLekDesktopId;
     const TSync desktop =
         syncFile(entry, entryWanted ? std::optional<std::string>(desktopEntry(program)) : std::nullopt);
     // The default application is named only once its desktop entry is there.
     std::error_code ec;
-    const TSync defaults = syncDefaultApp(entryWanted && fs::is_regular_file(entry, ec));
+    const TSync defaults = syncDefaultApp(bySystem                                        ? kSystemDesktopId
+                                          : entryWanted && fs::is_regular_file(entry, ec) ? kLekDesktopId
+                                                                                          : "");
 
     // With the last package gone from a mime folder the program made, the database in it
     // describes nothing: the folder goes rather than being rebuilt.

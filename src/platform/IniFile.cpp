@@ -1,14 +1,20 @@
 #include "platform/IniFile.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Compare.h"
 #include "platform/Hex.h"
 
 #include "files/ReadFile.h"
 #include "files/SafeWrite.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -136,6 +142,35 @@ void endLine(std::string &out)
     out += out.back() == '\r' ? "\n" : "\r\n";
 }
 
+void removeFolders(const std::vector<fs::path> &made)
+{
+    for (std::size_t i = made.size(); i-- > 0;) // innermost first
+        ::rmdir(made[i].c_str());
+}
+
+// Makes the missing folders above a new settings file, private as the base directory rules
+// ask; the ones made are returned, the innermost last, so that a failed write can take them away.
+std::optional<std::vector<fs::path>> makeFolders(const fs::path &folder)
+{
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path f = folder; !f.empty() && !fs::exists(f, ec); f = f.parent_path()) {
+        missing.push_back(f);
+        if (f == f.parent_path())
+            break;
+    }
+    std::reverse(missing.begin(), missing.end()); // outermost first
+    std::vector<fs::path> made;
+    for (const fs::path &f : missing) {
+        if (::mkdir(f.c_str(), 0700) != 0 && errno != EEXIST) {
+            removeFolders(made);
+            return std::nullopt;
+        }
+        made.push_back(f);
+    }
+    return made;
+}
+
 } // namespace
 
 std::int32_t IniStrToIntDef(std::string t, std::int32_t def)
@@ -182,14 +217,19 @@ std::int32_t IniStrToIntDef(std::string t, std::int32_t def)
     return static_cast<std::int32_t>(v);
 }
 
-TIniFile::TIniFile(const fs::path &path) : FPath(path) {}
+TIniFile::TIniFile(const fs::path &path) : TIniFile(path, SettingsDefaultsFor(path)) {}
+
+TIniFile::TIniFile(const fs::path &path, const fs::path &defaults) : FPath(path), FDefaults(defaults) {}
 
 std::string TIniFile::ReadString(const std::string &section, const std::string &key,
                                  const std::string &def) const
 {
     std::string bytes;
     std::string result = def;
-    if (ReadWholeFile(FPath, bytes)) {
+    TReadResult read = ReadFileBytes(FPath, bytes);
+    if (read == TReadResult::Missing && !FDefaults.empty())
+        read = ReadFileBytes(FDefaults, bytes);
+    if (read == TReadResult::Read) {
         const std::vector<Line> lines = splitLines(bytes);
         const Location loc = locate(bytes, lines, section, key);
         if (loc.key) {
@@ -218,6 +258,9 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
     const TReadResult read = ReadFileBytes(FPath, bytes);
     if (PresentButUnread(read))
         throw EIniFileException(FPath); // there, but unreadable: never replace what we cannot see
+    // A new own settings file starts from the defaults (an unreadable one gives none).
+    if (read == TReadResult::Missing && !FDefaults.empty() && !ReadWholeFile(FDefaults, bytes))
+        bytes.clear();
 
     const std::vector<Line> lines = splitLines(bytes);
     const Location loc = locate(bytes, lines, section, key);
@@ -243,8 +286,17 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
             throw EIniFileException(FPath);
         return;
     }
-    if (!WriteWholeFile(FPath, out, true))
+    std::vector<fs::path> made;
+    if (read == TReadResult::Missing && !FDefaults.empty()) {
+        auto folders = makeFolders(FPath.parent_path());
+        if (!folders)
+            throw EIniFileException(FPath);
+        made = std::move(*folders);
+    }
+    if (!WriteWholeFile(FPath, out, true)) {
+        removeFolders(made);
         throw EIniFileException(FPath);
+    }
 }
 
 void TIniFile::WriteInteger(const std::string &section, const std::string &key, std::int32_t value)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The settings file: an INI text file in Windows-1252 with CR LF line ends. The object holds
-// only the path; every read and every write goes to the file at once.
+// only the path (and the file a user's own settings file starts from); every read and every
+// write goes to the file at once.
 
 #include "files/Errors.h"
 
@@ -17,7 +18,12 @@ public:
 
 class TIniFile {
 public:
+    // The file at path; the user's own settings file starts from SettingsDefaultsFor(path).
     explicit TIniFile(const std::filesystem::path &path);
+    // The file at path, starting from defaults (none when empty): while path is missing, reads
+    // give what defaults holds, and the first write copies defaults' text into the new file
+    // before it sets the key, making path's folder (mode 0700) when it is missing.
+    TIniFile(const std::filesystem::path &path, const std::filesystem::path &defaults);
 
     const std::filesystem::path &FileName() const { return FPath; }
 
@@ -38,6 +44,7 @@ public:
 
 private:
     std::filesystem::path FPath;
+    std::filesystem::path FDefaults;
 };
 
 // The conversion ReadInteger applies to a value text: def when t breaks the rules.

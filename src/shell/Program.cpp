@@ -9,9 +9,15 @@
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
 #include "trainer/uTrainer.h"
+#include "trainer/uVokabeln.h"
 
 #include "lessons/Lessons.h"
 #include "lessons/ReadAhead.h"
+#include "platform/XdgPaths.h"
+#include "progress/LearningProgress.h"
+#include "progress/SqliteStore.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ErrorBox.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -35,6 +41,23 @@ template <typename Form> void Destroy(Form *&global)
     global = nullptr;
 }
 
+// The learning progress the trainer records into; the database is opened at the first answer.
+std::unique_ptr<TLearningProgress> progress;
+
+std::unique_ptr<TLearningProgress> NewProgress()
+{
+    auto made = std::make_unique<TLearningProgress>([] {
+        return std::make_unique<TSqliteProgressStore>(XdgDataHome() / "merkwerk" / "lernstand.sqlite3");
+    });
+    made->SetTell([](TLearningProgress::TNotice kind, const std::string &text) {
+        if (kind == TLearningProgress::TNotice::Problem)
+            ShowErrorBox(text);
+        else
+            ShowInformation(fTrainer, text);
+    });
+    return made;
+}
+
 } // namespace
 
 void ReadCommandLineFileAhead(int argc, char **argv)
@@ -55,6 +78,7 @@ void CreateForms()
     Create(fSettings);
     Create(fLexikon);
     Create(fChoose2);
+    Create(fVokabeln);
 
     // Then the main window is handed the two it leads to, and each dialog the window it
     // keeps disabled.
@@ -63,6 +87,10 @@ void CreateForms()
     fSettings->SetTrainer(fTrainer);
     fLexikon->DisableWhileShown(fTrainer);
     fChoose2->DisableWhileShown(fTrainer);
+    fVokabeln->DisableWhileShown(fTrainer);
+    if (!progress)
+        progress = NewProgress();
+    fTrainer->SetProgress(progress.get());
     fMainForm->SetEditor(fEditor);
     fMainForm->SetEditorSpacesItem(fEditor->mnuLeerzeichen);
     fChoose->SetEditor(fEditor);
@@ -71,6 +99,7 @@ void CreateForms()
 
 void DestroyForms()
 {
+    Destroy(fVokabeln);
     Destroy(fChoose2);
     Destroy(fLexikon);
     Destroy(fSettings);
@@ -79,6 +108,7 @@ void DestroyForms()
     Destroy(fChoose);
     Destroy(fEditor);
     Destroy(fMainForm);
+    progress.reset();
 }
 
 void DestroyFormsAtProgramEnd()

@@ -4,6 +4,7 @@
 #include "lessons/Lessons.h"
 #include "platform/Compare.h"
 #include "platform/Random.h"
+#include "progress/LearningProgress.h"
 
 #include <bit>
 #include <unordered_set>
@@ -99,9 +100,33 @@ std::string SummaryPercent(std::int64_t right, std::int64_t total)
     return text;
 }
 
+void EntryIdentity(const TVocabel &entry, std::string &out)
+{
+    out.assign(entry.VokabelView());
+    entry.AppendBedeutungen(out, "^", "^");
+    out += '^';
+}
+
+TEntryKey EntryKeyOf(const TVocabel &entry, std::string &buffer)
+{
+    EntryIdentity(entry, buffer);
+    return EntryKey(buffer);
+}
+
+std::vector<TEntryKey> LessonKeys(const TVocabulary &lesson)
+{
+    const auto &items = lesson.GetItems();
+    std::vector<TEntryKey> keys;
+    keys.reserve(items.size());
+    std::string buffer;
+    for (const TVocabelRef &entry : items)
+        keys.push_back(EntryKeyOf(*entry, buffer));
+    return keys;
+}
+
 QuizEngine::QuizEngine(QuizWindow &window) : FWindow(window) {}
 
-void QuizEngine::InitQuiz(bool ready)
+bool QuizEngine::reset(bool ready)
 {
     FReady = ready;
     FWindow.setGoCaption(kCaptionStart);
@@ -117,22 +142,51 @@ void QuizEngine::InitQuiz(bool ready)
     const TVocabulary &lesson = FWindow.quizLesson();
     FWindow.setTitle("Merkwerk - " + lesson.GetName());
     if (!ready)
-        return;
+        return false;
 
     FSeconds = 0;
     FMinutes = 0;
     for (int panel = 0; panel < 3; ++panel)
         FWindow.setPanelText(panel, "");
 
-    const int n = static_cast<int>(lesson.GetItems().size());
+    return true;
+}
+
+void QuizEngine::InitQuiz(bool ready)
+{
+    if (reset(ready))
+        buildQueue(nullptr);
+}
+
+void QuizEngine::buildQueue(const std::vector<int> *positions)
+{
+    const int n = positions ? static_cast<int>(positions->size())
+                            : static_cast<int>(FWindow.quizLesson().GetItems().size());
+    auto at = [positions](int i) { return positions ? (*positions)[static_cast<std::size_t>(i)] : i; };
+    FQueue.clear();
     if (FWindow.orderSetting() == 1) {
-        FQueue.clear();
         for (int i = 0; i < n; ++i)
-            FQueue.push_back(i);
+            FQueue.push_back(at(i));
     } else {
-        const std::vector<int> order = RandomQueueOrder(n);
-        FQueue.assign(order.begin(), order.end());
+        for (const int i : RandomQueueOrder(n))
+            FQueue.push_back(at(i));
     }
+}
+
+TProgressFigures QuizEngine::CountProgress(std::vector<int> *due)
+{
+    if (!FProgress) {
+        if (due)
+            due->clear();
+        return {};
+    }
+    return FProgress->Count(LessonKeys(FWindow.quizLesson()), due);
+}
+
+void QuizEngine::InitQuizOf(const std::vector<int> &positions)
+{
+    reset(true);
+    buildQueue(&positions);
 }
 
 TVocabelRef QuizEngine::currentEntry() const
@@ -219,6 +273,9 @@ void QuizEngine::judge(const TVocabel &entry)
         answeredRight(entry);
     else
         answeredWrong(entry, rightAnswer);
+    // Once the window shows the judgement: a box telling of a failure comes after it.
+    if (FProgress)
+        FProgress->Record(EntryKeyOf(entry, FIdentity), ok);
 }
 
 bool QuizEngine::judgeMeanings(const TVocabel &entry, std::string &rightAnswer)

@@ -4,6 +4,8 @@
 // and the summary. It works on the quiz lesson and the controls of its window only through
 // QuizWindow, so it runs without any toolkit.
 
+#include "progress/EntryKey.h"
+#include "progress/Leitner.h"
 #include "trainer/QuizWindow.h"
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class TLearningProgress;
 class TVocabel;
 class TVocabelRef;
 
@@ -19,8 +22,16 @@ class QuizEngine {
 public:
     explicit QuizEngine(QuizWindow &window);
 
+    // Where every judged answer is recorded (not owned); none when unset.
+    void SetProgress(TLearningProgress *progress) { FProgress = progress; }
+
     // Resets the quiz for the window's current quiz lesson; when ready, builds the queue.
     void InitQuiz(bool ready);
+    // The learning progress of the quiz lesson's entries, and the positions of those due.
+    TProgressFigures CountProgress(std::vector<int> *due = nullptr);
+    // A ready quiz over these positions of the quiz lesson only (ascending), in the order and
+    // with every other rule of a quiz over the whole lesson.
+    void InitQuizOf(const std::vector<int> &positions);
     // One step of the quiz: pose the next question, judge the posed one, or end the quiz.
     void btnGoClick();
 
@@ -52,8 +63,13 @@ private:
     void answeredRight(const TVocabel &entry);
     void answeredWrong(const TVocabel &entry, const std::string &rightAnswer);
     void showScore();
+    // InitQuiz without the queue; whether the quiz is ready.
+    bool reset(bool ready);
+    void buildQueue(const std::vector<int> *positions);
 
     QuizWindow &FWindow;
+    TLearningProgress *FProgress = nullptr;
+    std::string FIdentity; // the last entry's identity, its buffer kept between answers
     bool FReady = false;
     std::deque<int> FQueue;
     int FDirection = 0;
@@ -62,6 +78,12 @@ private:
     int FSeconds = 0;
     int FMinutes = 0;
 };
+
+// The bytes that identify an entry's progress: its entry line up to the remark. Into a buffer
+// kept by the caller, so that a million entries cost no allocation each.
+void EntryIdentity(const TVocabel &entry, std::string &out);
+TEntryKey EntryKeyOf(const TVocabel &entry, std::string &buffer);
+std::vector<TEntryKey> LessonKeys(const TVocabulary &lesson);
 
 // The order in which a random quiz of n entries asks them: n draws Random(n), Random(n - 1),
 // ..., Random(1), each taking the r-th of the entries not yet taken, in ascending order.

@@ -7,6 +7,7 @@
 #include "trainer/uChoose2.h"
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
+#include "trainer/uVokabeln.h"
 #include "widgets/Accessible.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
@@ -193,8 +194,8 @@ void TfTrainer::ConnectHandlers()
     ConnectHandler(Benutzen1, &QAction::triggered, this, &TfTrainer::Benutzen1Click);
     ConnectHandler(btnGo, &QPushButton::clicked, this, &TfTrainer::btnGoClick);
     ConnectHandler(Timer1, &QTimer::timeout, this, &TfTrainer::Timer1Timer);
-    // "&Vokabeln abfragen...", "&Einzeln...", "&Liste..." and "Drucker-&Einrichtung..."
-    // carry no action.
+    ConnectHandler(Vokabeln1, &QAction::triggered, this, &TfTrainer::Vokabeln1Click);
+    // "&Einzeln...", "&Liste..." and "Drucker-&Einrichtung..." carry no action.
 }
 
 TfTrainer::~TfTrainer()
@@ -324,6 +325,27 @@ void TfTrainer::Timer1Timer()
 void TfTrainer::Info1Click()
 {
     FEngine.Info1Click();
+}
+
+void TfTrainer::Vokabeln1Click()
+{
+    if (fVokabeln)
+        fVokabeln->show();
+}
+
+void TfTrainer::StartQuiz(const std::vector<int> *positions)
+{
+    if (!FEngine.ready())
+        return;
+    if (Timer1->isActive()) {
+        Timer1->stop();
+        FEngine.ShowSummary();
+    }
+    if (positions)
+        FEngine.InitQuizOf(*positions);
+    else
+        InitQuiz(true);
+    btnGoClick();
 }
 
 void TfTrainer::panelBemerkungResize()

@@ -19,6 +19,7 @@ class QPushButton;
 class QTimer;
 class TEdit;
 class TFileDialog;
+class TLearningProgress;
 class TLabel;
 class TLessons;
 class TMemo;
@@ -78,6 +79,12 @@ public:
     const QuizEngine &Engine() const { return FEngine; }
 
     void InitQuiz(bool ready) { FEngine.InitQuiz(ready); }
+    // Where the quiz records every judged answer (not owned).
+    void SetProgress(TLearningProgress *progress) { FEngine.SetProgress(progress); }
+    TProgressFigures CountProgress(std::vector<int> *due) { return FEngine.CountProgress(due); }
+    // What "Start" does, over these positions of the quiz lesson (all without them): a running
+    // quiz ends with its summary, and the first question is posed.
+    void StartQuiz(const std::vector<int> *positions);
 
     void FormCreate();
     void FormDestroy();
@@ -92,6 +99,7 @@ public:
     void btnGoClick();
     void Timer1Timer();
     void Info1Click();
+    void Vokabeln1Click();
     void panelBemerkungResize();
     void panelVokabelBedeutungenResize();
 

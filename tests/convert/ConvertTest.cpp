@@ -2,6 +2,7 @@
 // what it says on standard error, and the bytes it writes (or leaves alone).
 
 #include "convert/Convert.h"
+#include "Bytes.h"
 #include "TempDir.h"
 #include "files/SafeWrite.h"
 

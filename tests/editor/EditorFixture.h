@@ -1,10 +1,11 @@
 #pragma once
 
-// Every editor test starts the program's windows afresh in a temporary folder, shows the
-// editor from the main window, and answers every box and file dialog from a script.
+// Every editor test starts the program's windows afresh in the program's temporary world,
+// shows the editor from the main window, and answers every box and file dialog from a script.
 
-#include "TempDir.h"
+#include "ProgramWorld.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 
 #include "editor/uChoose.h"
 #include "editor/uEditName.h"
@@ -31,13 +32,11 @@
 
 namespace fs = std::filesystem;
 
-class EditorFixture : public ::testing::Test {
+class EditorFixture : public ::testing::Test, protected ProgramWorld {
 protected:
     void SetUp() override
     {
-        fs::create_directories(exeDir);
         WriteBytes(ini, "[merkwerk]\r\ndateityp=0\r\n");
-        SetExeDirForTests(exeDir);
         for (int i = 0; i <= ParamCount(); ++i)
             originalArgs.push_back(ParamStr(i));
         setArguments({originalArgs.at(0)});
@@ -49,7 +48,6 @@ protected:
     void TearDown() override
     {
         DestroyForms();
-        SetExeDirForTests({});
         setArguments(originalArgs);
     }
 
@@ -127,11 +125,6 @@ protected:
         CaptureArguments(static_cast<int>(argv.size()), argv.data());
     }
 
-    TempDir dir;
-    fs::path exeDir = dir.path() / "prog";
-    fs::path ini = exeDir / "vokabel.ini";
     std::vector<std::string> originalArgs;
-    ScopedEnv dataHome{"XDG_DATA_HOME", (dir.path() / "data").string()};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
     ScriptedDialogs dialogs;
 };

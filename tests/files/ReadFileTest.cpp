@@ -3,7 +3,6 @@
 
 #include "files/ReadFile.h"
 
-#include "TempDir.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

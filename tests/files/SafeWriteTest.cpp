@@ -5,7 +5,6 @@
 #include "files/SafeWrite.h"
 #include "files/Errors.h"
 
-#include "TempDir.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 
 #include "lessons/ReadAhead.h"
 
-#include "TempDir.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

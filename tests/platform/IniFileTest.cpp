@@ -2,7 +2,8 @@
 // functions, and the write error. Every test works on a settings file in a temporary folder.
 
 #include "AsUser.h"
-#include "TempDir.h"
+#include "ScopedEnv.h"
+#include "TestFiles.h"
 
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -386,6 +387,140 @@ TEST_F(IniFileTest, UnwritableFolderTakesChangesOnlyInAnExistingFile)
         fs::permissions(dir.path(), fs::perms::owner_all);
         EXPECT_EQ(folderEntries(), c.exists ? std::vector<fs::path>{"vokabel.ini"} : std::vector<fs::path>{});
     }
+}
+
+// Installed for the whole system, the program cannot write beside itself: each user's settings
+// are their own, and a file an administrator put beside the program is where they start from.
+class SystemSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::permissions(dir.path(), fs::perms::all);
+        fs::create_directories(exe);
+        WriteBytes(exe / "vokabel.ini", kAdmin);
+        fs::permissions(exe / "vokabel.ini", static_cast<fs::perms>(0644));
+        fs::permissions(exe, static_cast<fs::perms>(0555));
+        fs::create_directories(home);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        }
+        SetExeDirForTests(exe);
+    }
+    void TearDown() override
+    {
+        SetExeDirForTests({});
+        fs::permissions(exe, fs::perms::owner_all);
+    }
+
+    static constexpr const char *kAdmin =
+        "; set by the administrator\r\n[trainer]\r\nrichtung=1\r\nfehler=0\r\n";
+    TempDir dir;
+    fs::path exe = dir.path() / "exe";
+    fs::path home = dir.path() / "home";
+    fs::path own = home / "config" / "merkwerk" / "vokabel.ini";
+    ScopedEnv configHome{"XDG_CONFIG_HOME", (home / "config").string()};
+};
+
+TEST(SettingsPlace, BesideTheExecutableOnlyWhereItsFolderIsWritableAndNoSystemFolder)
+{
+    TempDir dir;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", "/home/u/.cfg"};
+    const fs::path own = "/home/u/.cfg/merkwerk/vokabel.ini";
+    struct Case {
+        fs::path exeDir;
+        fs::path settings;
+        fs::path defaults;
+    };
+    // /usr/bin is writable for root, and still no place for settings.
+    const std::vector<Case> cases = {
+        {dir.path(), dir.path() / "vokabel.ini", {}},
+        {"/usr/bin", own, "/usr/bin/vokabel.ini"},
+        {"/usr/lib/merkwerk", own, "/usr/lib/merkwerk/vokabel.ini"},
+        {"/usr", own, "/usr/vokabel.ini"},
+        {dir.path() / "gone", own, dir.path() / "gone" / "vokabel.ini"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.exeDir);
+        SetExeDirForTests(c.exeDir);
+        EXPECT_EQ(SettingsFileName(), c.settings);
+        EXPECT_EQ(SettingsDefaultsFor(SettingsFileName()), c.defaults);
+        // Only the user's own file starts from the defaults.
+        EXPECT_EQ(SettingsDefaultsFor(dir.path() / "other.ini"), fs::path());
+    }
+    SetExeDirForTests({});
+}
+
+TEST_F(SystemSettingsTest, AFolderTheUserCannotWriteSendsTheSettingsHome)
+{
+    RunUnprivileged([&]() -> std::string {
+        if (SettingsFileName() != own)
+            return "settings at " + SettingsFileName().string();
+        // Read: the administrator's values, then the defaults; nothing is made.
+        if (TIniFile(SettingsFileName()).ReadInteger("trainer", "richtung", 2) != 1 ||
+            TIniFile(SettingsFileName()).ReadBool("trainer", "fehler", true) ||
+            TIniFile(SettingsFileName()).ReadInteger("trainer", "reihenfolge", 0) != 0 ||
+            fs::exists(home / "config"))
+            return "reading did not start from the administrator's file, or made something";
+        // The first write starts the own file from the administrator's text, in private folders.
+        TIniFile(SettingsFileName()).WriteBool("merkwerk", "dateityp", false);
+        if (ReadBytes(own) != std::string(kAdmin) + "[merkwerk]\r\ndateityp=0\r\n")
+            return "own file holds " + ReadBytes(own);
+        for (const fs::path &f : {home / "config", home / "config" / "merkwerk"}) {
+            if ((fs::status(f).permissions() & fs::perms::all) != fs::perms::owner_all)
+                return f.string() + " is not private";
+        }
+        // From now on the own file alone counts.
+        TIniFile(SettingsFileName()).WriteInteger("trainer", "richtung", 0);
+        if (TIniFile(SettingsFileName()).ReadInteger("trainer", "richtung", 2) != 0 ||
+            !TIniFile(SettingsFileName()).ReadBool("trainer", "bemerkung", true))
+            return "own file not read";
+        return "";
+    });
+    EXPECT_EQ(ReadBytes(exe / "vokabel.ini"), kAdmin);
+    EXPECT_EQ(ReadBytes(own), "; set by the administrator\r\n[trainer]\r\nrichtung=0\r\nfehler=0\r\n"
+                              "[merkwerk]\r\ndateityp=0\r\n");
+}
+
+TEST_F(SystemSettingsTest, WithoutAnAdministratorsFileTheOwnFileStartsEmpty)
+{
+    fs::permissions(exe, fs::perms::owner_all);
+    fs::remove(exe / "vokabel.ini");
+    fs::permissions(exe, static_cast<fs::perms>(0555));
+    RunUnprivileged([&]() -> std::string {
+        if (TIniFile(SettingsFileName()).ReadInteger("trainer", "richtung", 2) != 2)
+            return "not the default";
+        TIniFile(SettingsFileName()).WriteInteger("trainer", "richtung", 1);
+        return ReadBytes(own) == "[trainer]\r\nrichtung=1\r\n" ? "" : "own file holds " + ReadBytes(own);
+    });
+}
+
+TEST_F(SystemSettingsTest, AnUnwritableHomeFailsWithTheOwnPathAndLeavesNoFolder)
+{
+    fs::permissions(home, static_cast<fs::perms>(0555));
+    RunUnprivileged([&]() -> std::string {
+        try {
+            TIniFile(SettingsFileName()).WriteBool("edit", "leerzeichen", false);
+        } catch (const EIniFileException &e) {
+            const std::string expected = "nach " + own.string() + " kann nicht geschrieben werden";
+            return e.what() == expected ? "" : e.what();
+        }
+        return "no error";
+    });
+    EXPECT_FALSE(fs::exists(home / "config"));
+
+    // The folders could be made, the file then not be written (a full disk): none stays.
+    fs::permissions(home, fs::perms::all);
+    RunUnprivileged([&]() -> std::string {
+        SetTextFileWriteLimitForTest(3);
+        try {
+            TIniFile(SettingsFileName()).WriteBool("edit", "leerzeichen", false);
+        } catch (const EIniFileException &) {
+            SetTextFileWriteLimitForTest(std::nullopt);
+            return "";
+        }
+        return "no error";
+    });
+    EXPECT_TRUE(fs::is_empty(home));
 }
 
 } // namespace

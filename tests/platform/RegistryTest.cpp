@@ -1,7 +1,8 @@
 // The registry store: keys and values as the registry functions give them, kept in a REGEDIT4
 // file in a temporary XDG_DATA_HOME.
 
-#include "TempDir.h"
+#include "ScopedEnv.h"
+#include "TestFiles.h"
 
 #include "platform/Registry.h"
 

@@ -252,7 +252,8 @@ protected:
     {
         bool dialogOpen = false;
         for (QWidget *w : VisibleWindows())
-            for (const char *dialog : {"fChoose", "fEditName", "fChoose2", "fSettings", "fLexikon"})
+            for (const char *dialog :
+                 {"fChoose", "fEditName", "fChoose2", "fSettings", "fLexikon", "fVokabeln"})
                 dialogOpen = dialogOpen || name(w) == dialog;
         if (dialogOpen)
             return {};

@@ -16,6 +16,7 @@
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
 #include "trainer/uTrainer.h"
+#include "trainer/uVokabeln.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/ListBox.h"
@@ -143,6 +144,10 @@ TEST_P(WindowLayout, EveryWindowInEveryStateShowsItsTextsWholeAndNothingOverlaps
     fLexikon->btnSeek->click();
     Check("lexicon with results");
     fLexikon->Button1->click();
+    fTrainer->Vokabeln1->trigger();
+    ASSERT_TRUE(fVokabeln->isVisible());
+    Check("Vokabeln abfragen");
+    fVokabeln->btnAbbrechen->click();
     dialogs.Answer(QStringLiteral("OK"));
     fTrainer->close();
 

@@ -285,3 +285,61 @@ except subprocess.TimeoutExpired:
 if code != 0:
     fail(f"exit status {code}")
 say("ended through Beenden with exit status 0")
+
+# Started again, the trainer remembers: Hund was answered right (box 2, due in two days),
+# Katze wrong (box 1, due tomorrow); rot, blau and the editor's gelb are new.
+program = subprocess.Popen([exe, lesson_file])
+main = window("Merkwerk")
+click(control(main, "push button", "Lektionen abfragen"))
+selection = window("Lektionen auswählen...")
+click(control(selection, "push button", ">>"))
+click(control(selection, "push button", "OK"))
+wait("the selection to close", lambda: not showing(selection))
+trainer = window("Merkwerk - Tiere, Farben")
+key("alt+s")
+key("v")
+dialog = window("Vokabeln abfragen")
+figures = [a.name for a in walk(dialog) if a.getRoleName() == "label"]
+say(f"Vokabeln abfragen: {figures}")
+for want in ("Neu: 3", "Heute fällig: 3", "Box 1 (1 Tag): 4", "Box 2 (2 Tage): 1", "Box 3 (4 Tage): 0",
+             "Box 4 (8 Tage): 0", "Box 5 (16 Tage): 0"):
+    if want not in figures:
+        fail(f"the dialog does not read {want!r}")
+chart = find(dialog, test=lambda a: a.name == "Lernstand als Balken")
+if chart is None or "Heute fällig: 3" not in chart.description:
+    fail("the chart does not tell the screen reader its figures")
+shot_window("vokabeln-abfragen.png", "^Vokabeln abfragen$")
+
+# Enter presses "Fällige abfragen": only the three new entries are asked, in the order entered.
+key("Return")
+wait("the dialog to close", lambda: not showing(dialog))
+word = control(trainer, "text", "Vokabel:")
+meanings = control(trainer, "text", "Bedeutungen:")
+asked = []
+for due, meaning in (("rot", "red"), ("blau", "blue"), ("gelb", "yellow")):
+    wait(f"the word {due}", lambda: text_of(word) == due)
+    asked.append(text_of(word))
+    click(meanings)
+    type_text(meaning)
+    click(control(trainer, "push button", "Fertig"))
+    wait("a green light", lambda: light(trainer) == "#008000")
+    click(control(trainer, "push button", "Weiter"))
+summary = window("Information")
+text = " ".join(a.name for a in walk(summary) if a.getRoleName() == "label")
+if "3 Vokabeln von 3" not in text:
+    fail(f"the due quiz's summary reads {text!r}")
+say(f"the due quiz asked {asked}: {text!r}")
+key("Return")
+key("alt+d")
+key("b")
+main = window("Merkwerk")
+key("alt+d")
+key("b")
+try:
+    code = program.wait(timeout=20)
+except subprocess.TimeoutExpired:
+    program.kill()
+    fail("the program still runs 20 s after Beenden")
+if code != 0:
+    fail(f"exit status {code} after the second run")
+say("second run ended through Beenden with exit status 0")

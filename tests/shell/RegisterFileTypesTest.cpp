@@ -2,7 +2,8 @@
 // the desktop's files. XDG_DATA_HOME, XDG_CONFIG_HOME and PATH point into a temporary folder;
 // PATH holds stand-ins for the desktop's cache tools that log their calls.
 
-#include "TempDir.h"
+#include "ScopedEnv.h"
+#include "TestFiles.h"
 
 #include "files/SafeWrite.h"
 #include "platform/DesktopBinding.h"
@@ -512,6 +513,82 @@ TEST_F(RegisterFileTypesTest, UnreadableMimeappsIsLeftAlone)
     });
     fs::permissions(mimeapps, fs::perms::owner_read);
     EXPECT_EQ(ReadBytes(mimeapps), before);
+}
+
+// Installed by the package, the type and the desktop entry are the system's: the switch then
+// only names the system's entry as the user's default, and makes no second entry or type.
+TEST_F(RegisterFileTypesTest, ASystemBindingOfThisProgramIsNotDoubled)
+{
+    const fs::path system = dir.path() / "system";
+    const fs::path program = dir.path() / "lib" / "Merkwerk";
+    fs::create_directories(program.parent_path());
+    WriteBytes(program, "#!/bin/sh\n");
+    fs::permissions(program, fs::perms::owner_all);
+    fs::create_symlink(program, bin / "merkwerk"); // merkwerk on the PATH
+    const std::string package =
+        "<mime-type type=\"application/x-merkwerk-lektion\"><glob pattern=\"*.lek\"/>";
+    const std::string mimeLine = "MimeType=application/x-merkwerk-lektion;\n";
+    ScopedEnv dataDirs{"XDG_DATA_DIRS", (dir.path() / "elsewhere").string() + ":" + system.string()};
+
+    struct Case {
+        const char *what;
+        std::string entry;
+        bool withPackage;
+        bool bySystem;
+    };
+    const std::vector<Case> cases = {
+        {"entry by name on the PATH", "[Desktop Entry]\nExec=merkwerk %f\n" + mimeLine, true, true},
+        {"entry by path, quoted", "[Desktop Entry]\nExec=\"" + program.string() + "\" %f\n" + mimeLine, true,
+         true},
+        {"another program's entry", "[Desktop Entry]\nExec=/usr/bin/true %f\n" + mimeLine, true, false},
+        {"an entry for other types", "[Desktop Entry]\nExec=merkwerk %f\nMimeType=text/plain;\n", true,
+         false},
+        {"the type in another group", "[Desktop Entry]\nExec=merkwerk %f\n[Desktop Action x]\n" + mimeLine,
+         true, false},
+        {"no MIME package", "[Desktop Entry]\nExec=merkwerk %f\n" + mimeLine, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(system);
+        fs::create_directories(system / "applications");
+        fs::create_directories(system / "mime" / "packages");
+        WriteBytes(system / "applications" / "merkwerk.desktop", c.entry);
+        if (c.withPackage)
+            WriteBytes(system / "mime" / "packages" / "merkwerk.xml", package);
+
+        RegisterFileType(program.string());
+        EXPECT_EQ(fs::exists(mimePackage), !c.bySystem);
+        EXPECT_EQ(fs::exists(desktopEntry), !c.bySystem);
+        EXPECT_EQ(fs::exists(icon), !c.bySystem);
+        EXPECT_EQ(ReadBytes(mimeapps),
+                  std::string("[Default Applications]\napplication/x-merkwerk-lektion=") +
+                      (c.bySystem ? "merkwerk.desktop" : "merkwerk-lektion.desktop") + ";\n");
+        UnregisterFileType();
+        EXPECT_FALSE(fs::exists(mimeapps));
+        EXPECT_FALSE(fs::exists(data / "mime"));
+        EXPECT_FALSE(fs::exists(data / "applications"));
+    }
+
+    // A binding made before the package came goes over to the system's at the next start.
+    fs::remove(system / "mime" / "packages" / "merkwerk.xml");
+    RegisterFileType(program.string());
+    ASSERT_TRUE(fs::exists(desktopEntry));
+    WriteBytes(system / "mime" / "packages" / "merkwerk.xml", package);
+    EXPECT_EQ(MirrorLekBinding(), TMirror::Changed);
+    EXPECT_FALSE(fs::exists(mimePackage));
+    EXPECT_FALSE(fs::exists(desktopEntry));
+    EXPECT_FALSE(fs::exists(icon));
+    EXPECT_EQ(ReadBytes(mimeapps),
+              "[Default Applications]\napplication/x-merkwerk-lektion=merkwerk.desktop;\n");
+    EXPECT_EQ(MirrorLekBinding(), TMirror::Unchanged);
+}
+
+// The package installs the lesson file's icon that the mirror writes for a per-user binding:
+// one picture, wherever the type comes from.
+TEST_F(RegisterFileTypesTest, ThePackagesTypeIconIsTheMirrorsIcon)
+{
+    RegisterFileType("/opt/merkwerk");
+    EXPECT_EQ(ReadBytes(icon), ReadBytes(fs::path(MERKWERK_DIST_DIR) / "application-x-merkwerk-lektion.svg"));
 }
 
 TEST(DesktopExecArgument, QuotesByTheDesktopEntryRules)

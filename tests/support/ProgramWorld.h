@@ -5,6 +5,8 @@
 // (registry store, desktop files), and stand-ins for the desktop's cache tools, which the
 // file-type binding runs, as the only tools on PATH. Undone when the object goes.
 
+#include "Bytes.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include "platform/AppPaths.h"

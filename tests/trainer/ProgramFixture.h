@@ -6,6 +6,7 @@
 
 #include "ProgramWorld.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 
 #include "platform/AppPaths.h"
 #include "shell/Program.h"

@@ -599,3 +599,353 @@ TEST_F(QuizTest, QuizLessonWithoutEntries)
 }
 
 } // namespace
+
+// --- The learning progress: what the quiz records, and a quiz over the due entries.
+
+#include "Bytes.h"
+#include "TempDir.h"
+#include "progress/LearningProgress.h"
+#include "progress/SqliteStore.h"
+
+#include <cstring>
+#include <set>
+
+#include <sys/mount.h>
+
+namespace {
+
+constexpr TSeconds kDay = kSecondsPerDay;
+constexpr TSeconds kStart = 1'800'000'000;
+
+class ProgressQuizTest : public QuizTest {
+protected:
+    ProgressQuizTest()
+    {
+        progress.SetTell([this](TLearningProgress::TNotice kind, const std::string &text) {
+            told.push_back({kind, text});
+        });
+        engine.SetProgress(&progress);
+    }
+
+    TEntryState stateOf(const TVocabel &entry)
+    {
+        std::string buffer;
+        return store->Lookup({EntryKeyOf(entry, buffer)}).front();
+    }
+    const TVocabel &entry(int i) const { return *w.lesson->GetItems().at(static_cast<std::size_t>(i)); }
+
+    // Poses every question left and answers it right, in the direction posed; the words asked.
+    std::vector<std::string> answerAllRight()
+    {
+        std::vector<std::string> asked;
+        while (!engine.queue().empty()) {
+            asked.push_back(head().GetVokabel());
+            answerRight();
+        }
+        return asked;
+    }
+
+    TSeconds now = kStart;
+    TMemoryProgressStore *store = nullptr;
+    TLearningProgress progress{[this] {
+                                   auto made = std::make_unique<TMemoryProgressStore>();
+                                   store = made.get();
+                                   return made;
+                               },
+                               [this] { return now; }};
+    std::vector<std::pair<TLearningProgress::TNotice, std::string>> told;
+};
+
+} // namespace
+
+TEST(Leitner, BoxTable)
+{
+    // Right moves one box up to 5 at most, wrong back to 1; new counts as box 1.
+    struct Case {
+        int before;
+        bool right;
+        int after;
+    };
+    for (const Case c :
+         {Case{0, true, 2}, Case{0, false, 1}, Case{1, true, 2}, Case{2, true, 3}, Case{3, true, 4},
+          Case{4, true, 5}, Case{5, true, 5}, Case{5, false, 1}, Case{3, false, 1}}) {
+        const TEntryState after = Answered({c.before, 5, 0, 0}, c.right, 99);
+        EXPECT_EQ(after.box, c.after) << c.before << (c.right ? " right" : " wrong");
+        EXPECT_EQ(after.last, 99);
+        EXPECT_EQ(after.right + after.wrong, 1);
+    }
+    // Due exactly when the box's interval has passed since the last answer, not a second before.
+    EXPECT_TRUE(IsDue(TEntryState{}, kStart));
+    const int days[] = {1, 2, 4, 8, 16};
+    for (int box = 1; box <= 5; ++box) {
+        const TEntryState state{box, kStart, 1, 0};
+        const TSeconds interval = days[box - 1] * kDay;
+        EXPECT_FALSE(IsDue(state, kStart)) << box;
+        EXPECT_FALSE(IsDue(state, kStart + interval - 1)) << box;
+        EXPECT_TRUE(IsDue(state, kStart + interval)) << box;
+        EXPECT_FALSE(IsDue(state, kStart - 1000)) << "a clock set back makes nothing due, box " << box;
+    }
+}
+
+TEST_F(ProgressQuizTest, EveryJudgedAnswerIsRecordedWithTheClocksTime)
+{
+    w.direction = 0;
+    start(numbered(3));
+    answerRight();
+    now += 10;
+    answerWrong();
+    w.direction = 1; // one progress whatever the direction
+    now += 10;
+    answerRight();
+    EXPECT_EQ(stateOf(entry(0)), (TEntryState{2, kStart, 1, 0}));
+    EXPECT_EQ(stateOf(entry(1)), (TEntryState{1, kStart + 10, 0, 1}));
+    EXPECT_EQ(stateOf(entry(2)), (TEntryState{2, kStart + 20, 1, 0}));
+    EXPECT_EQ(store->States().size(), 3u);
+    EXPECT_TRUE(told.empty());
+
+    // A second quiz: the right one climbs, the wrong one starts again from box 1.
+    engine.btnGoClick(); // the summary, and a fresh quiz
+    now += 3 * kDay;
+    answerRight();
+    answerRight();
+    answerWrong();
+    EXPECT_EQ(stateOf(entry(0)).box, 3);
+    EXPECT_EQ(stateOf(entry(1)).box, 2);
+    EXPECT_EQ(stateOf(entry(2)), (TEntryState{1, kStart + 20 + 3 * kDay, 1, 1}));
+}
+
+TEST_F(ProgressQuizTest, ViewModeRecordsNothing)
+{
+    w.view = true;
+    start(numbered(3));
+    for (int i = 0; i < 4; ++i)
+        engine.btnGoClick();
+    // Not even opened: nothing was judged.
+    EXPECT_EQ(store, nullptr);
+}
+
+TEST_F(ProgressQuizTest, TheEntrysTextIsItsIdentityWhateverLessonFileOrRemark)
+{
+    // The same word and meanings read from a file's text, made by hand with another remark,
+    // in another lesson: one progress. A changed or reordered meaning is another entry.
+    TVocabulary fromFile;
+    fromFile.SetText("Eins\r\nHaus^house^building^aus Datei A\r\nBaum^tree^\r\n");
+    w.lesson = makeLesson({{"Haus", {"house", "building"}, "ganz andere Bemerkung"},
+                           {"Haus", {"building", "house"}, ""},
+                           {"Haus", {"house"}, ""},
+                           {"H\xE4user", {"house", "building"}, ""},
+                           {"Baum", {"tree"}, "x"}},
+                          "Zwei");
+    std::string a, b;
+    const auto key = [&](const TVocabel &e) { return EntryKeyOf(e, a); };
+    EXPECT_EQ(EntryKeyOf(*fromFile.GetItems()[0], b), key(entry(0)));
+    EXPECT_EQ(EntryKeyOf(*fromFile.GetItems()[1], b), key(entry(4)));
+    const std::set<TEntryKey> distinct{key(entry(0)), key(entry(1)), key(entry(2)), key(entry(3)),
+                                       key(entry(4))};
+    EXPECT_EQ(distinct.size(), 5u);
+
+    // Answered in the file's lesson, counted in the other one.
+    auto fileLesson = std::make_unique<TVocabulary>();
+    fileLesson->SetText("Eins\r\nHaus^house^building^aus Datei A\r\n");
+    std::swap(w.lesson, fileLesson);
+    w.order = 1;
+    w.direction = 0;
+    engine.InitQuiz(true);
+    answerRight();
+    std::swap(w.lesson, fileLesson);
+    engine.InitQuiz(true);
+    std::vector<int> due;
+    const TProgressFigures figures = engine.CountProgress(&due);
+    EXPECT_EQ(figures.total, 5);
+    EXPECT_EQ(figures.fresh, 4);
+    EXPECT_EQ(figures.due, 4);
+    EXPECT_EQ(figures.boxes, (std::array<std::int64_t, 5>{4, 1, 0, 0, 0}));
+    EXPECT_EQ(due, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(ProgressQuizTest, AQuizOfTheDueEntriesAsksExactlyThemUnderEveryDirectionAndOrder)
+{
+    // Six entries: 1 new, 3 in box 1 a day ago, 5 in box 3 four days ago are due; 0 in box 2
+    // a day ago, 2 in box 5 a week ago and 4 in box 1 an hour ago are not.
+    w.lesson = makeLesson(numbered(6));
+    engine.InitQuiz(true);
+    (void)engine.CountProgress(); // opens the store
+    ASSERT_NE(store, nullptr);
+    std::string buffer;
+    const auto put = [&](int i, int box, TSeconds ago) {
+        const TEntryKey key = EntryKeyOf(entry(i), buffer);
+        if (box == 1)
+            store->Record(key, false, now - ago);
+        for (int b = 1; b < box; ++b)
+            store->Record(key, true, now - ago);
+        ASSERT_EQ(stateOf(entry(i)).box, box);
+    };
+    put(0, 2, kDay);
+    put(2, 5, 7 * kDay);
+    put(3, 1, kDay);
+    put(4, 1, 3600);
+    put(5, 3, 4 * kDay);
+
+    std::vector<int> due;
+    const TProgressFigures figures = engine.CountProgress(&due);
+    ASSERT_EQ(due, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(figures.due, 3);
+    EXPECT_EQ(figures.fresh, 1);
+    EXPECT_EQ(figures.boxes, (std::array<std::int64_t, 5>{3, 1, 1, 0, 1}));
+
+    for (int order : {0, 1}) {
+        for (int direction : {0, 1, 2}) {
+            w.order = order;
+            w.direction = direction;
+            RandSeed = 4711;
+            std::vector<int> expected = due;
+            if (order == 0) {
+                const std::vector<int> shuffled = RandomQueueOrder(3);
+                expected = {due[static_cast<std::size_t>(shuffled[0])],
+                            due[static_cast<std::size_t>(shuffled[1])],
+                            due[static_cast<std::size_t>(shuffled[2])]};
+                RandSeed = 4711;
+            }
+            engine.InitQuizOf(due);
+            EXPECT_EQ(asVector(engine.queue()), expected) << order << direction;
+            EXPECT_EQ(w.goCaption, "Start");
+            EXPECT_TRUE(engine.ready());
+            w.infos.clear();
+            engine.Info1Click();
+            EXPECT_EQ(w.infos.back(), "Es werden 3 Vokabeln abgefragt.");
+            const std::vector<std::string> asked = answerAllRight();
+            EXPECT_EQ(asked, (std::vector<std::string>{"w" + std::to_string(expected[0]),
+                                                       "w" + std::to_string(expected[1]),
+                                                       "w" + std::to_string(expected[2])}))
+                << order << direction;
+            EXPECT_EQ(w.panels[2], "noch 0 Vokabeln (100% erledigt)");
+            w.infos.clear();
+            engine.btnGoClick(); // the summary, then a quiz over the whole lesson again
+            EXPECT_EQ(w.infos,
+                      Lines{"Fertig!\nDu hast 3 Vokabeln von 3 Versuchen richtig beantwortet.\nDas sind "
+                            "100.0%!"});
+            EXPECT_EQ(engine.queue().size(), 6u);
+        }
+    }
+}
+
+TEST_F(ProgressQuizTest, DueQuizRepeatsWrongAnswersAmongTheDueOnly)
+{
+    w.lesson = makeLesson(numbered(4));
+    engine.InitQuiz(true);
+    w.repeatWrong = true;
+    w.direction = 0;
+    engine.InitQuizOf({1, 2});
+    answerWrong();
+    EXPECT_EQ(engine.queue().size(), 2u);
+    std::set<int> left(engine.queue().begin(), engine.queue().end());
+    EXPECT_EQ(left, (std::set<int>{1, 2}));
+}
+
+// A store that cannot be kept: the quiz goes on to its summary exactly as without one, and the
+// user is told once.
+class FailingStoreTest : public QuizTest {
+protected:
+    void quizGoesOnAndTellsOnce(const std::filesystem::path &file, const std::string &expectedStart)
+    {
+        TLearningProgress failing([file] { return std::make_unique<TSqliteProgressStore>(file); });
+        std::vector<std::string> told;
+        failing.SetTell([&](TLearningProgress::TNotice, const std::string &text) { told.push_back(text); });
+        engine.SetProgress(&failing);
+        w.direction = 0;
+        start(numbered(4));
+        answerRight();
+        answerWrong();
+        answerRight();
+        answerRight();
+        w.infos.clear();
+        engine.btnGoClick();
+        EXPECT_EQ(w.infos, Lines{"Fertig!\nDu hast 3 Vokabeln von 4 Versuchen richtig beantwortet.\nDas sind "
+                                 "75.0%!"});
+        std::vector<int> due;
+        const TProgressFigures figures = engine.CountProgress(&due);
+        EXPECT_EQ(figures.total, 4);
+        ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told[1]);
+        EXPECT_TRUE(failing.Told());
+        EXPECT_EQ(told[0].rfind(expectedStart, 0), 0u) << told[0];
+        lastTold = told[0];
+        engine.SetProgress(nullptr);
+    }
+    TempDir dir;
+    std::string lastTold;
+};
+
+TEST_F(FailingStoreTest, ReadOnlyFolder)
+{
+    // Root writes wherever the bits forbid it: for root the folder is a read-only mount.
+    const auto folder = dir.path() / "merkwerk";
+    std::filesystem::create_directories(folder);
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        if (::mount("none", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a read-only tmpfs here (" << std::strerror(errno) << ")";
+        mounted = true;
+    } else {
+        std::filesystem::permissions(folder,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    quizGoesOnAndTellsOnce(folder / "lernstand.sqlite3", "Der Lernstand kann nicht gespeichert werden: ");
+    EXPECT_FALSE(std::filesystem::exists(folder / "lernstand.sqlite3"));
+    if (mounted)
+        ::umount2(folder.c_str(), MNT_DETACH);
+}
+
+TEST_F(FailingStoreTest, ReadOnlyFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only file";
+    const auto file = dir.path() / "lernstand.sqlite3";
+    {
+        TSqliteProgressStore made(file);
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    quizGoesOnAndTellsOnce(file, "Der Lernstand kann nicht gespeichert werden: ");
+}
+
+TEST_F(FailingStoreTest, NewerSchemaIsLeftAlone)
+{
+    const auto file = dir.path() / "lernstand.sqlite3";
+    {
+        TSqliteProgressStore made(file);
+        made.Record(1, true, 5);
+    }
+    // The schema's version stands in the file's header, big-endian at byte 60.
+    std::string before = ReadBytes(file);
+    ASSERT_GE(before.size(), 100u);
+    ASSERT_EQ(before.substr(60, 4), std::string("\0\0\0\1", 4));
+    before[63] = '\2';
+    WriteBytes(file, before);
+    quizGoesOnAndTellsOnce(file, "Der Lernstand kann nicht gespeichert werden: ");
+    EXPECT_NE(lastTold.find("neueren Fassung"), std::string::npos) << lastTold;
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_F(FailingStoreTest, FullDisk)
+{
+    const auto mount = dir.path() / "klein";
+    std::filesystem::create_directory(mount);
+    if (::mount("none", mount.c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); needs root";
+    struct Unmount {
+        std::filesystem::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mount};
+    const auto file = mount / "lernstand.sqlite3";
+    {
+        TSqliteProgressStore made(file);
+    }
+    // Everything but a few bytes taken.
+    const int fd = ::open((mount / "fill").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+    quizGoesOnAndTellsOnce(file,
+                           "Der Lernstand kann nicht gespeichert werden: der Datentr\xC3\xA4ger ist voll");
+}

@@ -1,8 +1,9 @@
 // The quiz settings dialog: loading with defaults and clamping, the three buttons, the
 // close box, the trainer window kept disabled, and a settings file that cannot be written.
 
-#include "TempDir.h"
+#include "Bytes.h"
 #include "ScriptedDialogs.h"
+#include "TempDir.h"
 
 #include "platform/AppPaths.h"
 #include "trainer/uSettings.h"

@@ -12,6 +12,7 @@
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
 #include "trainer/uTrainer.h"
+#include "trainer/uVokabeln.h"
 #include "widgets/Accessible.h"
 #include "widgets/Controls.h"
 #include "widgets/ListBox.h"
@@ -221,8 +222,14 @@ TEST_F(TrainerTest, WindowAtStartAndMenuStates)
     chooseLessons({1});
     EXPECT_EQ(usable(),
               (QStringList{"Lektionenauswhlen1", "Info1", "Betrachten1", "Vokabeln1", "Benutzen1", "btnGo"}));
-    // "&Vokabeln abfragen..." does nothing.
+    // "&Vokabeln abfragen..." opens its dialog over the disabled trainer; cancelled, the quiz
+    // is as it was.
     action("Vokabeln1")->trigger();
+    ASSERT_TRUE(fVokabeln->isVisible());
+    EXPECT_FALSE(fTrainer->isEnabled());
+    fVokabeln->btnAbbrechen->click();
+    EXPECT_FALSE(fVokabeln->isVisible());
+    EXPECT_TRUE(fTrainer->isEnabled());
     EXPECT_EQ(status(), "   ");
 
     // The view mode mark stays when a quiz ends and when lessons are chosen anew.
