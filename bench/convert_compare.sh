@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # merkwerk-convert side by side with xmllint on a generated lesson file of 1,000 lessons and
-# 1,000,000 entries and its KVTML form (about 200 MB):
+# ENTRIES entries (default 1,000,000) and its KVTML form (about 200 MB a million):
 #   .lek -> .kvtml and .kvtml -> .lek   against  xmllint --stream --noout on the same KVTML
 # and the converter's peak memory in both directions against the lesson file's size.
 # Each figure is the best of several runs (RUNS, default 3): wall time, and processor time
 # (user + system), which a busy shared machine disturbs less.
+# Time and memory should grow with the entries: run ENTRIES=1000000 and ENTRIES=10000000 and
+# compare the ratios. CONVERT=PATH measures another build of the converter (say, an older one).
 # usage: bench/convert_compare.sh [BUILD-DIR]   (configured with -DMERKWERK_BENCH=ON, Release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 tool=$build/bench/lessons_tool
-convert=$build/src/convert/merkwerk-convert
+convert=${CONVERT:-$build/src/convert/merkwerk-convert}
+entries=${ENTRIES:-1000000}
 for exe in "$tool" "$convert"; do
   [ -x "$exe" ] || { echo "build $exe first: cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMERKWERK_BENCH=ON && cmake --build $build --target lessons_tool merkwerk-convert" >&2; exit 1; }
 done
@@ -18,8 +21,8 @@ command -v xmllint >/dev/null || { echo "xmllint is missing: sudo apt-get instal
 runs=${RUNS:-3}
 
 mkdir -p bench/data
-lek=bench/data/big.lek
-[ -f "$lek" ] || "$tool" generate "$lek" 1000 1000000
+lek=bench/data/big-$entries.lek
+[ -f "$lek" ] || "$tool" generate "$lek" 1000 "$entries"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 kvtml=$scratch/big.kvtml

@@ -115,8 +115,17 @@ void CheckOutput(const TConvertOptions &options)
     if (options.output == "-")
         return;
     struct stat st {};
-    if (::lstat(options.output.c_str(), &st) != 0)
+    if (::lstat(options.output.c_str(), &st) != 0) {
+        // A new file: the program's rule is that a folder without any write bit takes none,
+        // for root too (whom the system's own check lets through).
+        const fs::path folder = fs::path(options.output).parent_path();
+        struct stat dir {};
+        if (::stat(folder.empty() ? "." : folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) &&
+            (dir.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            throw EConvertError(options.output +
+                                ": Datei kann nicht erstellt werden (der Ordner ist schreibgeschützt).");
         return;
+    }
     struct stat target {};
     if (::stat(options.output.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
         throw EConvertError(options.output + ": ist ein Ordner; die Ausgabe braucht einen Dateinamen.");
@@ -148,89 +157,115 @@ std::optional<TFormat> FormatOfPath(std::string_view path)
     return FormatNamed(std::string_view(ext).substr(1));
 }
 
+namespace {
+
+TFormat FormatFor(const std::string &path, const std::optional<TFormat> &given, const char *option,
+                  const char *what)
+{
+    if (given)
+        return *given;
+    if (path == "-")
+        throw EUsageError(std::string("für die ") + what + " über „-“ fehlt " + option + " FORMAT.");
+    if (const auto f = FormatOfPath(path))
+        return *f;
+    throw EUsageError(path +
+                      ": das Format ist an der Endung nicht zu erkennen (.lek, .kvtml, .csv, .tsv, "
+                      ".txt); mit " +
+                      option + " FORMAT lässt es sich angeben.");
+}
+
+TReadOptions ReadOptionsOf(const TConvertOptions &options)
+{
+    TReadOptions read;
+    read.split = QString::fromStdString(options.split);
+    if (options.languages)
+        read.languages = {QString::fromStdString(options.languages->first),
+                          QString::fromStdString(options.languages->second)};
+    read.header = options.header;
+    return read;
+}
+
+void ReadInput(TFormat from, const TSource &source, TVocabDocument &doc, const TReadOptions &options,
+               TIntake &intake, TNotes &notes)
+{
+    switch (from) {
+    case TFormat::Lek:
+        ReadLek(source, doc, options, intake, notes);
+        break;
+    case TFormat::Kvtml:
+        ReadKvtml(source, doc, options, intake, notes);
+        break;
+    case TFormat::Csv:
+    case TFormat::Tsv:
+        ReadCsv(source, doc, options, intake, notes, from == TFormat::Tsv);
+        break;
+    }
+}
+
+void Produce(TFormat to, const TVocabDocument &doc, const std::string &title, const TKvtmlOptions &kvtml,
+             TSink &out)
+{
+    switch (to) {
+    case TFormat::Lek:
+        WriteLek(doc, out);
+        break;
+    case TFormat::Kvtml:
+        WriteKvtml(doc, out, title, kvtml);
+        break;
+    case TFormat::Csv:
+        WriteCsv(doc, out);
+        break;
+    case TFormat::Tsv:
+        WriteTsv(doc, out);
+        break;
+    }
+}
+
+void WriteOutput(const std::string &output, TFormat to, const TVocabDocument &doc, const std::string &title,
+                 const TKvtmlOptions &kvtml)
+{
+    if (output == "-") {
+        TStdoutSink out;
+        Produce(to, doc, title, kvtml, out);
+        out.Flush();
+        return;
+    }
+    // The safe writer wants the size first: the text is produced twice, never held.
+    TCountSink count;
+    Produce(to, doc, title, kvtml, count);
+    const TWriteResult written = WriteFileSafely(
+        output, count.Size(),
+        [&](TTextWriter &writer) {
+            TWriterSink out(writer);
+            Produce(to, doc, title, kvtml, out);
+        },
+        true);
+    if (written == TWriteResult::CannotCreate)
+        throw EConvertError(output + ": Datei kann nicht erstellt werden.");
+    if (written == TWriteResult::WriteFailed)
+        throw EConvertError(output + ": Schreibfehler (ist der Datenträger voll?).");
+}
+
+} // namespace
+
 TConvertResult Convert(const TConvertOptions &options)
 {
-    const auto format = [](const std::string &path, const std::optional<TFormat> &given, const char *option,
-                           const char *what) {
-        if (given)
-            return *given;
-        if (path == "-")
-            throw EUsageError(std::string("für die ") + what + " über „-“ fehlt " + option + " FORMAT.");
-        if (const auto f = FormatOfPath(path))
-            return *f;
-        throw EUsageError(path +
-                          ": das Format ist an der Endung nicht zu erkennen (.lek, .kvtml, .csv, .tsv, "
-                          ".txt); mit " +
-                          option + " FORMAT lässt es sich angeben.");
-    };
-    const TFormat from = format(options.input, options.from, "--from", "Eingabe");
-    const TFormat to = format(options.output, options.to, "--to", "Ausgabe");
+    const TFormat from = FormatFor(options.input, options.from, "--from", "Eingabe");
+    const TFormat to = FormatFor(options.output, options.to, "--to", "Ausgabe");
     CheckOutput(options);
 
     TInput input;
     OpenInput(options.input, input);
+    // A document bound for or coming from a lesson file holds its code page's bytes.
     const TEncoding encoding =
         (from == TFormat::Lek || to == TFormat::Lek) ? TEncoding::Windows1252 : TEncoding::Utf8;
     TVocabDocument doc(encoding);
     TIntake intake(encoding, options.replace);
-    TReadOptions readOptions;
-    readOptions.split = QString::fromStdString(options.split);
-    if (options.languages)
-        readOptions.languages = {QString::fromStdString(options.languages->first),
-                                 QString::fromStdString(options.languages->second)};
     TConvertResult result;
-    switch (from) {
-    case TFormat::Lek:
-        ReadLek(input.source, doc, readOptions, intake, result.notes);
-        break;
-    case TFormat::Kvtml:
-        ReadKvtml(input.source, doc, readOptions, intake, result.notes);
-        break;
-    case TFormat::Csv:
-    case TFormat::Tsv:
-        ReadCsv(input.source, doc, readOptions, intake, result.notes, from == TFormat::Tsv);
-        break;
-    }
+    ReadInput(from, input.source, doc, ReadOptionsOf(options), intake, result.notes);
     intake.Report(result.notes);
-    WriteNotes(doc, to, result.notes);
-
-    const std::string title = input.source.baseName;
-    const auto produce = [&](TSink &out) {
-        switch (to) {
-        case TFormat::Lek:
-            WriteLek(doc, out);
-            break;
-        case TFormat::Kvtml:
-            WriteKvtml(doc, out, title);
-            break;
-        case TFormat::Csv:
-            WriteCsv(doc, out);
-            break;
-        case TFormat::Tsv:
-            WriteTsv(doc, out);
-            break;
-        }
-    };
-    if (options.output == "-") {
-        TStdoutSink out;
-        produce(out);
-        out.Flush();
-    } else {
-        // The safe writer wants the size first: the text is produced twice, never held.
-        TCountSink count;
-        produce(count);
-        const TWriteResult written = WriteFileSafely(
-            options.output, count.Size(),
-            [&](TTextWriter &writer) {
-                TWriterSink out(writer);
-                produce(out);
-            },
-            true);
-        if (written == TWriteResult::CannotCreate)
-            throw EConvertError(options.output + ": Datei kann nicht erstellt werden.");
-        if (written == TWriteResult::WriteFailed)
-            throw EConvertError(options.output + ": Schreibfehler (ist der Datenträger voll?).");
-    }
+    WriteNotes(doc, to, result.notes, options.kvtml);
+    WriteOutput(options.output, to, doc, input.source.baseName, options.kvtml);
     result.lessons = doc.Lessons().size();
     result.entries = doc.EntryCount();
     return result;

@@ -25,6 +25,8 @@ struct TConvertOptions {
     bool replace = false;
     bool force = false;
     std::optional<std::pair<std::string, std::string>> languages;
+    std::optional<bool> header; // CSV and TSV: --header, --no-header; else detected
+    TKvtmlOptions kvtml;        // --meanings, --locale
 };
 
 // "lek", "kvtml", "csv", "tsv" and "txt" (tab-separated, as "tsv").

@@ -8,28 +8,27 @@
 std::uint32_t TVocabDocument::AddEntry(std::string_view word, const std::vector<std::string> &meanings,
                                        std::string_view remark)
 {
-    FLines.append(word);
-    FLines.push_back('^');
+    Put(word);
+    Put("^");
     for (const std::string &m : meanings) {
-        FLines.append(m);
-        FLines.push_back('^');
+        Put(m);
+        Put("^");
     }
-    FLines.append(remark);
+    Put(remark);
     FStarts.push_back(FLines.size());
     return static_cast<std::uint32_t>(FStarts.size() - 2);
 }
 
 std::uint32_t TVocabDocument::AddEntryLine(std::string_view line)
 {
-    FLines.append(line);
+    Put(line);
     FStarts.push_back(FLines.size());
     return static_cast<std::uint32_t>(FStarts.size() - 2);
 }
 
 std::string_view TVocabDocument::EntryLine(std::uint32_t entry) const
 {
-    const std::uint64_t from = FStarts[entry];
-    return std::string_view(FLines).substr(from, FStarts[entry + 1] - from);
+    return Text(FStarts[entry], FStarts[entry + 1]);
 }
 
 void TVocabDocument::ReadLine(std::string_view line, TEntryView &out)
@@ -109,6 +108,37 @@ std::string QuotedDocumentText(TEncoding encoding, std::string_view bytes)
     return Quoted(W1252ToQString(bytes).toStdString());
 }
 
+void TIntake::Put(std::string &out, char32_t ch, bool afterCr)
+{
+    if (ch == '^') {
+        ++FCarets;
+        return;
+    }
+    if (ch == '\0') {
+        ++FNuls;
+        return;
+    }
+    if (ch == '\r' || ch == '\n') {
+        if (!(ch == '\n' && afterCr))
+            ++FBreaks;
+        return;
+    }
+    if (FControlPictures && ch > 0x2400 && ch <= 0x241F && ch != 0x240A && ch != 0x240D)
+        ch -= 0x2400;
+    if (FEncoding == TEncoding::Utf8) {
+        AppendUtf8(out, ch);
+        return;
+    }
+    const char b = W1252FromUnicode(ch);
+    if (b == '?' && ch != '?') {
+        Problem(ch);
+        if (FReplace)
+            out.push_back('?');
+        return;
+    }
+    out.push_back(b);
+}
+
 std::string TIntake::Take(QStringView text)
 {
     std::string out;
@@ -120,39 +150,44 @@ std::string TIntake::Take(QStringView text)
             out.push_back(static_cast<char>(ch));
             continue;
         }
+        const bool afterCr = i > 0 && text[i - 1] == QLatin1Char('\r');
         if (QChar::isHighSurrogate(ch) && i + 1 < n && text[i + 1].isLowSurrogate()) {
             ch = QChar::surrogateToUcs4(static_cast<char16_t>(ch), text[i + 1].unicode());
             ++i;
         } else if (QChar::isSurrogate(ch)) {
             ch = 0xFFFD; // half a pair is no character
         }
-        if (ch == '^') {
-            ++FCarets;
+        Put(out, ch, afterCr);
+    }
+    return out;
+}
+
+std::string TIntake::TakeUtf8(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    const std::size_t n = utf8.size();
+    for (std::size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            if (b != '^' && b > '\r')
+                out.push_back(static_cast<char>(b));
+            else
+                Put(out, b, i > 0 && utf8[i - 1] == '\r');
+            ++i;
             continue;
         }
-        if (ch == '\0') {
-            ++FNuls;
-            continue;
+        // The readers hand valid UTF-8; anything else stands for U+FFFD.
+        const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        char32_t ch = len == 4 ? b & 0x07 : len == 3 ? b & 0x0F : b & 0x1F;
+        bool ok = len > 1 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const auto c = static_cast<unsigned char>(utf8[i + k]);
+            ok = (c & 0xC0) == 0x80;
+            ch = (ch << 6) | (c & 0x3F);
         }
-        if (ch == '\r' || ch == '\n') {
-            if (!(ch == '\n' && i > 0 && text[i - 1] == QLatin1Char('\r')))
-                ++FBreaks;
-            continue;
-        }
-        if (FControlPictures && ch > 0x2400 && ch <= 0x241F && ch != 0x240A && ch != 0x240D)
-            ch -= 0x2400;
-        if (FEncoding == TEncoding::Utf8) {
-            AppendUtf8(out, ch);
-            continue;
-        }
-        const char b = W1252FromUnicode(ch);
-        if (b == '?' && ch != '?') {
-            Problem(ch);
-            if (FReplace)
-                out.push_back('?');
-            continue;
-        }
-        out.push_back(b);
+        Put(out, ok ? ch : 0xFFFD, false);
+        i += ok ? len : 1;
     }
     return out;
 }
@@ -217,6 +252,70 @@ std::vector<std::string> TIntake::TakeMeanings(QStringView text, QStringView spl
         start = i + 1;
     }
     own(text.mid(start));
+    return out;
+}
+
+namespace {
+
+std::string_view TrimBlanksUtf8(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+std::vector<std::string> TIntake::TakeMeaningsUtf8(std::string_view text, std::string_view split,
+                                                   std::string_view ownSeparator)
+{
+    std::vector<std::string> out;
+    const auto add = [&](std::string_view piece) {
+        std::string m = TakeUtf8(piece);
+        if (!m.empty())
+            out.push_back(std::move(m));
+    };
+    const auto splitAt = [&](std::string_view line) {
+        if (split.empty() || line.find(split) == std::string_view::npos) {
+            add(line);
+            return;
+        }
+        for (std::size_t from = 0;;) {
+            const std::size_t at = line.find(split, from);
+            add(TrimBlanksUtf8(
+                line.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from)));
+            if (at == std::string_view::npos)
+                break;
+            from = at + split.size();
+        }
+    };
+    const auto own = [&](std::string_view line) {
+        if (ownSeparator.empty()) {
+            splitAt(line);
+            return;
+        }
+        for (std::size_t from = 0;;) {
+            const std::size_t at = line.find(ownSeparator, from);
+            splitAt(line.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+            if (at == std::string_view::npos)
+                break;
+            from = at + ownSeparator.size();
+        }
+    };
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        own(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    own(text.substr(start));
     return out;
 }
 

@@ -7,10 +7,16 @@
 #include "files/Errors.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The name a lesson gets whose name is empty.
@@ -26,6 +32,58 @@ public:
 // Windows-1252 bytes, every other one UTF-8, so that a conversion between KVTML and CSV keeps
 // characters a lesson file could not hold.
 enum class TEncoding { Windows1252, Utf8 };
+
+// A growing array of plain values in one block that grows by realloc: a large block is
+// moved by the system's page tables, never copied, so that growing never holds the old block
+// and the new one at once (a std::vector or std::string would, at twice the size).
+template <class T> class TGrowingBlock {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    TGrowingBlock() = default;
+    TGrowingBlock(const TGrowingBlock &other) { Append(other.FData, other.FSize); }
+    TGrowingBlock(TGrowingBlock &&other) noexcept { Swap(other); }
+    TGrowingBlock &operator=(TGrowingBlock other) noexcept
+    {
+        Swap(other);
+        return *this;
+    }
+    ~TGrowingBlock() { std::free(FData); }
+
+    std::size_t size() const { return FSize; }
+    T *data() { return FData; }
+    const T *data() const { return FData; }
+    T &operator[](std::size_t i) { return FData[i]; }
+    const T &operator[](std::size_t i) const { return FData[i]; }
+    T &back() { return FData[FSize - 1]; }
+    void push_back(T value) { Append(&value, 1); }
+    void Append(const T *values, std::size_t n)
+    {
+        if (FSize + n > FCapacity) {
+            const std::size_t capacity = std::max({FSize + n, FCapacity + FCapacity / 2, std::size_t(64)});
+            void *grown = std::realloc(static_cast<void *>(FData), capacity * sizeof(T));
+            if (!grown)
+                throw std::bad_alloc();
+            FData = static_cast<T *>(grown);
+            FCapacity = capacity;
+        }
+        if (n > 0)
+            std::memcpy(static_cast<void *>(FData + FSize), values, n * sizeof(T));
+        FSize += n;
+    }
+    void Shrink(std::size_t size) { FSize = std::min(FSize, size); }
+
+private:
+    void Swap(TGrowingBlock &other) noexcept
+    {
+        std::swap(FData, other.FData);
+        std::swap(FSize, other.FSize);
+        std::swap(FCapacity, other.FCapacity);
+    }
+
+    T *FData = nullptr;
+    std::size_t FSize = 0, FCapacity = 0;
+};
 
 // One entry read back from its entry line.
 struct TEntryView {
@@ -46,7 +104,7 @@ public:
         std::vector<std::uint32_t> entries;
     };
 
-    explicit TVocabDocument(TEncoding encoding) : FEncoding(encoding) {}
+    explicit TVocabDocument(TEncoding encoding) : FEncoding(encoding) { FStarts.push_back(0); }
 
     TEncoding Encoding() const { return FEncoding; }
 
@@ -59,16 +117,44 @@ public:
     std::string_view EntryLine(std::uint32_t entry) const;
     static void ReadLine(std::string_view line, TEntryView &out);
 
+    // Rewrites every entry line in place through `rewrite(entry, line, out)`, which may only
+    // make a line shorter (or leave it): no second copy of the text is ever needed.
+    template <class Rewrite> void ShortenLines(Rewrite &&rewrite);
+
     std::size_t AddLesson(std::string name);
     std::vector<TLesson> &Lessons() { return FLessons; }
     const std::vector<TLesson> &Lessons() const { return FLessons; }
 
 private:
+    void Put(std::string_view text) { FLines.Append(text.data(), text.size()); }
+    std::string_view Text(std::uint64_t from, std::uint64_t end) const
+    {
+        return {FLines.data() + from, static_cast<std::size_t>(end - from)};
+    }
+
     TEncoding FEncoding;
-    std::string FLines;                       // every entry line, one after the other
-    std::vector<std::uint64_t> FStarts = {0}; // entry i is [FStarts[i], FStarts[i + 1])
+    TGrowingBlock<char> FLines;           // every entry line, one after the other
+    TGrowingBlock<std::uint64_t> FStarts; // entry i is [FStarts[i], FStarts[i + 1])
     std::vector<TLesson> FLessons;
 };
+
+template <class Rewrite> void TVocabDocument::ShortenLines(Rewrite &&rewrite)
+{
+    std::string line;
+    std::uint64_t to = 0;
+    for (std::size_t e = 0; e < EntryCount(); ++e) {
+        const std::uint64_t from = FStarts[e], end = FStarts[e + 1];
+        line.clear();
+        rewrite(static_cast<std::uint32_t>(e), Text(from, end), line);
+        if (line.size() > end - from)
+            throw std::logic_error("ShortenLines: a line grew");
+        std::memmove(FLines.data() + to, line.data(), line.size());
+        FStarts[e] = to;
+        to += line.size();
+    }
+    FStarts.back() = to;
+    FLines.Shrink(to);
+}
 
 // Brings texts of the input into the document's form and keeps count of what it changed:
 // "^", line breaks and NUL leave the texts (as the editor keeps them out of its inputs), and
@@ -91,6 +177,10 @@ public:
     // Splits a meanings text at its line breaks (and at `split` when given) into meanings;
     // empty ones are dropped, as a lesson file cannot hold them.
     std::vector<std::string> TakeMeanings(QStringView text, QStringView split, QStringView ownSeparator = {});
+    // The same for UTF-8 text, as the XML and CSV readers hold it (never a copy in UTF-16).
+    std::string TakeUtf8(std::string_view utf8);
+    std::vector<std::string> TakeMeaningsUtf8(std::string_view utf8, std::string_view split,
+                                              std::string_view ownSeparator = {});
 
     struct TProblem {
         std::string where;
@@ -109,6 +199,7 @@ public:
     template <class LessonOf> void ThrowIfProblems(const std::string &file, LessonOf &&lessonOf) const;
 
 private:
+    void Put(std::string &out, char32_t ch, bool afterCr);
     void Problem(char32_t ch);
     [[noreturn]] void ThrowProblems(const std::string &file, const std::vector<std::string> &wheres) const;
 

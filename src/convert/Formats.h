@@ -29,6 +29,7 @@ template <class OnChunk> void ReadChunks(const TSource &source, OnChunk &&onChun
 struct TReadOptions {
     QString split;                                        // --split: also splits meanings here
     std::optional<std::pair<QString, QString>> languages; // --languages: KVTML identifiers
+    std::optional<bool> header;                           // --header, --no-header; else detected
 };
 
 // What a reader found worth saying (warnings and notes), in German, one line each.
@@ -47,12 +48,27 @@ public:
     virtual void Put(std::string_view bytes) = 0;
 };
 
+// How KVTML holds an entry's several meanings. KDE's trainers show one text per translation
+// and a line break in it as a blank, so by default the meanings are joined by "; " (which
+// they show and accept as typed); `Lines` is one meaning per line of the text (Merkwerk to
+// Merkwerk); `Synonyms` gives each meaning an entry of its own, linked as synonyms, so that
+// any one counts as right in Parley. Each form reads back to the same meanings: an entry
+// that "; " cannot keep apart is written as lines, and said so.
+enum class TMeaningsForm { Semicolon, Lines, Synonyms };
+
+struct TKvtmlOptions {
+    TMeaningsForm meanings = TMeaningsForm::Semicolon;
+    std::string locale = "und"; // of the meanings' identifier; the words' is German
+};
+
 void WriteLek(const TVocabDocument &doc, TSink &out);
-void WriteKvtml(const TVocabDocument &doc, TSink &out, const std::string &title);
+void WriteKvtml(const TVocabDocument &doc, TSink &out, const std::string &title,
+                const TKvtmlOptions &options = {});
 void WriteCsv(const TVocabDocument &doc, TSink &out);
 void WriteTsv(const TVocabDocument &doc, TSink &out);
 // What writing the document in that format loses or changes.
-void WriteNotes(const TVocabDocument &doc, TFormat format, TNotes &notes);
+void WriteNotes(const TVocabDocument &doc, TFormat format, TNotes &notes, const TKvtmlOptions &kvtml = {});
+void KvtmlWriteNotes(const TVocabDocument &doc, const TKvtmlOptions &options, TNotes &notes);
 
 // The header row of the CSV the converter writes; readers skip it.
 inline constexpr const char *csvHeader[] = {"Vokabel", "Bedeutungen", "Bemerkung", "Lektion"};
@@ -60,6 +76,15 @@ inline constexpr const char *csvHeader[] = {"Vokabel", "Bedeutungen", "Bemerkung
 inline constexpr const char *unnamedLesson = unnamedLessonName;
 
 namespace convert_detail {
+// The meanings a single-line KVTML text of the converter's own holds: split at ";", each
+// without blanks around it, empty ones dropped.
+void SplitAtSemicolons(std::string_view text, std::vector<std::string_view> &out);
+// Whether `text` as a single-line text reads back to exactly `meanings`.
+bool ReadsBackAsSemicolons(std::string_view text, const std::vector<std::string_view> &meanings);
+// The names of the converter's own identifiers, which KDE's trainers keep when they save.
+inline constexpr const char *ownWordsIdentifier = "Vokabel";
+inline constexpr const char *ownMeaningsIdentifier = "Bedeutungen";
+
 // Reads up to `size` bytes; 0 at the end; EConvertError naming the source on failure.
 std::size_t ReadSome(const TSource &source, char *buffer, std::size_t size);
 } // namespace convert_detail

@@ -3,6 +3,7 @@
 #include "convert/Convert.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ const char *const helpText =
     "Wandelt Vokabeln zwischen Merkwerks Lektionsdateien und anderen Formaten um.\n"
     "Das Format folgt der Endung des Dateinamens:\n"
     "  .lek          Lektionsdatei von Merkwerk (Windows-1252)\n"
-    "  .kvtml        KVTML 2.0, wie es KDEs Vokabeltrainer schreiben\n"
+    "  .kvtml        KVTML 2.0, wie es KDEs Vokabeltrainer schreiben (gelesen auch 1.0)\n"
     "  .csv          durch Komma oder Semikolon getrennte Werte (wird erkannt)\n"
     "  .tsv, .txt    durch Tabulatoren getrennte Werte\n"
     "Spalten in CSV und TSV: Vokabel, Bedeutungen, Bemerkung, Lektion (die vierte darf\n"
@@ -35,6 +36,14 @@ const char *const helpText =
     "  --split TRENNER     Bedeutungen beim Lesen auch an TRENNER teilen (etwa \";\")\n"
     "  --languages A,B     KVTML: die Sprachen mit den Kennungen A (Vokabel) und B\n"
     "                      (Bedeutungen) übernehmen; sonst die ersten beiden\n"
+    "  --header            CSV/TSV: die erste Zeile ist eine Kopfzeile (sonst erkannt,\n"
+    "                      wenn sie Spalten benennt: Vokabel, Wort, Deutsch, Front, ...)\n"
+    "  --no-header         CSV/TSV: die erste Zeile ist ein Eintrag\n"
+    "  --meanings FORM     KVTML: wie mehrere Bedeutungen stehen: semicolon (Vorgabe,\n"
+    "                      „house; home“, für KWordQuiz und Parley), lines (eine je\n"
+    "                      Zeile, von Merkwerk zu Merkwerk) oder synonyms (ein Eintrag je\n"
+    "                      Bedeutung, als Synonyme verknüpft, für Parley)\n"
+    "  --locale SPRACHE    KVTML: Sprachcode der Bedeutungen (Vorgabe „und“)\n"
     "  --replace           Zeichen, die eine Lektionsdatei nicht halten kann, als „?“\n"
     "                      schreiben, statt abzubrechen\n"
     "  --force             eine vorhandene AUSGABE ersetzen\n"
@@ -56,11 +65,45 @@ int Usage(const std::string &message)
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// An option's value into `options`; an exit status when it is wrong.
+std::optional<int> TakeValue(const std::string &arg, const std::string &value, TConvertOptions &options)
 {
-    TConvertOptions options;
+    if (arg == "--from" || arg == "--to") {
+        const auto format = FormatNamed(value);
+        if (!format)
+            return Usage("unbekanntes Format „" + value + "“ (lek, kvtml, csv, tsv, txt).");
+        (arg == "--from" ? options.from : options.to) = format;
+    } else if (arg == "--meanings") {
+        if (value == "semicolon")
+            options.kvtml.meanings = TMeaningsForm::Semicolon;
+        else if (value == "lines")
+            options.kvtml.meanings = TMeaningsForm::Lines;
+        else if (value == "synonyms")
+            options.kvtml.meanings = TMeaningsForm::Synonyms;
+        else
+            return Usage("unbekannte Form „" + value + "“ für --meanings (semicolon, lines, synonyms).");
+    } else if (arg == "--locale") {
+        if (value.empty() || value.find_first_of("<>&\"' ") != std::string::npos)
+            return Usage("--locale braucht einen Sprachcode, etwa en oder fr.");
+        options.kvtml.locale = value;
+    } else if (arg == "--split") {
+        if (value.empty())
+            return Usage("--split braucht einen Trenner.");
+        options.split = value;
+    } else {
+        const std::size_t comma = value.find(',');
+        if (comma == std::string::npos || comma == 0 || comma + 1 == value.size() ||
+            value.find(',', comma + 1) != std::string::npos)
+            return Usage("--languages braucht zwei Kennungen, etwa 0,2.");
+        options.languages = {value.substr(0, comma), value.substr(comma + 1)};
+    }
+    return std::nullopt;
+}
+
+// Reads the arguments into `options`; an exit status when there is nothing to convert
+// (help, version, wrong use).
+std::optional<int> ParseArguments(int argc, char **argv, TConvertOptions &options)
+{
     std::vector<std::string> positional;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
@@ -81,12 +124,13 @@ int main(int argc, char **argv)
             std::printf("merkwerk-convert %s\n", MERKWERK_VERSION);
             return 0;
         }
-        if (arg == "--replace") {
-            options.replace = true;
-            continue;
-        }
-        if (arg == "--force") {
-            options.force = true;
+        if (arg == "--replace" || arg == "--force" || arg == "--header" || arg == "--no-header") {
+            if (arg == "--replace")
+                options.replace = true;
+            else if (arg == "--force")
+                options.force = true;
+            else
+                options.header = arg == "--header";
             continue;
         }
         std::string value;
@@ -96,34 +140,26 @@ int main(int argc, char **argv)
             arg.resize(eq);
             hasValue = true;
         }
-        if (arg != "--from" && arg != "--to" && arg != "--split" && arg != "--languages")
+        if (arg != "--from" && arg != "--to" && arg != "--split" && arg != "--languages" &&
+            arg != "--meanings" && arg != "--locale")
             return Usage("unbekannte Option " + arg + ".");
         if (!hasValue) {
             if (i + 1 >= argc)
                 return Usage(arg + " braucht einen Wert.");
             value = argv[++i];
         }
-        if (arg == "--from" || arg == "--to") {
-            const auto format = FormatNamed(value);
-            if (!format)
-                return Usage("unbekanntes Format „" + value + "“ (lek, kvtml, csv, tsv, txt).");
-            (arg == "--from" ? options.from : options.to) = format;
-        } else if (arg == "--split") {
-            if (value.empty())
-                return Usage("--split braucht einen Trenner.");
-            options.split = value;
-        } else {
-            const std::size_t comma = value.find(',');
-            if (comma == std::string::npos || comma == 0 || comma + 1 == value.size() ||
-                value.find(',', comma + 1) != std::string::npos)
-                return Usage("--languages braucht zwei Kennungen, etwa 0,2.");
-            options.languages = {value.substr(0, comma), value.substr(comma + 1)};
-        }
+        if (const std::optional<int> wrong = TakeValue(arg, value, options))
+            return wrong;
     }
     if (positional.size() != 2)
         return Usage(positional.size() < 2 ? "EINGABE und AUSGABE fehlen." : "zu viele Argumente.");
     options.input = positional[0];
     options.output = positional[1];
+    return std::nullopt;
+}
+
+int Run(const TConvertOptions &options)
+{
     try {
         const TConvertResult result = Convert(options);
         for (const std::string &note : result.notes)
@@ -144,4 +180,14 @@ int main(int argc, char **argv)
         Say(std::string("unerwarteter Fehler: ") + e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TConvertOptions options;
+    if (const std::optional<int> status = ParseArguments(argc, argv, options))
+        return *status;
+    return Run(options);
 }

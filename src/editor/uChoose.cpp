@@ -112,6 +112,8 @@ void TfChoose::btnEditClick()
         return;
     fEditor->SelectLesson(true, i);
     close();
+    // Once the editor is enabled again: a disabled window's control takes no focus.
+    fEditor->edtVokabel->setFocus();
 }
 
 void TfChoose::listLessonsDblClick()
@@ -168,6 +170,8 @@ void TfChoose::SpeedButton2Click()
 
 void TfChoose::btnLoadClick()
 {
+    // A single-lesson file, whatever its name: the open dialog's other choices are not for it.
+    fEditor->OpenDialog1.Filter = kLessonFileFilter;
     if (!fEditor->OpenDialog1.Execute())
         return;
     const std::filesystem::path path = fEditor->OpenDialog1.FileName;
@@ -186,9 +190,41 @@ void TfChoose::btnSaveClick()
     const int i = listLessons->ItemIndex();
     if (i < 0)
         return;
-    if (!ExecuteSaveDialog(fEditor->SaveDialog1, this))
-        return;
-    lessons().GetItems().at(static_cast<std::size_t>(i))->SaveToFile(fEditor->SaveDialog1.FileName);
+    TVocabulary &lesson = *lessons().GetItems().at(static_cast<std::size_t>(i));
+    // The lesson's own name beside the document is offered, never the document itself; the
+    // document's "Speichern unter" keeps the name it had.
+    TFileDialog &dialog = fEditor->SaveDialog1;
+    const std::filesystem::path kept = dialog.FileName;
+    dialog.FileName = ExportFileName(lesson.GetName(), fEditor->GetFileName());
+    const bool chosen = ExecuteSaveDialog(dialog, this, fEditor->GetFileName());
+    const std::filesystem::path target = dialog.FileName;
+    dialog.FileName = kept;
+    if (chosen)
+        lesson.SaveToFile(target);
+}
+
+std::filesystem::path ExportFileName(const std::string &lessonName, const std::filesystem::path &document)
+{
+    // A file name holds no "/" and no control character, and has at most 255 bytes.
+    QString name = W1252ToQString(lessonName);
+    for (QChar &c : name) {
+        if (c == u'/' || c.category() == QChar::Other_Control)
+            c = u'_';
+    }
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Lektion");
+    const QString suffix = QStringLiteral(".lek");
+    constexpr qsizetype kMaxBytes = 255;
+    while (QFile::encodeName(name + suffix).size() > kMaxBytes) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1); // a character is never split
+    }
+    std::filesystem::path file(QFile::encodeName(name + suffix).toStdString());
+    // A lesson named as its document: the document's own name is never offered.
+    if (file == document.filename())
+        file = QFile::encodeName(name + QStringLiteral(" (Lektion)") + suffix).toStdString();
+    return document.empty() ? file : document.parent_path() / file;
 }
 
 void TfChoose::btnCancelClick()

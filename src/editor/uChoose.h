@@ -6,6 +6,9 @@
 
 #include "widgets/Forms.h"
 
+#include <filesystem>
+#include <string>
+
 class TLabel;
 class QPushButton;
 class TSpeedButton;
@@ -50,3 +53,7 @@ protected:
 };
 
 extern TfChoose *fChoose;
+
+// The file an export offers: the lesson's name with ".lek", made a name the file system
+// takes, in the document's folder (none for an untitled document).
+std::filesystem::path ExportFileName(const std::string &lessonName, const std::filesystem::path &document);

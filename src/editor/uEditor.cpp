@@ -1,5 +1,6 @@
 #include "editor/uEditor.h"
 
+#include "convert/InMemory.h"
 #include "editor/uChoose.h"
 #include "files/Errors.h"
 #include "lessons/Lessons.h"
@@ -62,6 +63,8 @@ TfEditor::TfEditor() : OpenDialog1(TFileDialog::Kind::Open, this), SaveDialog1(T
     setObjectName(QStringLiteral("fEditor"));
     SetCaption(QStringLiteral("Editor"));
     SetOuterSize(639, 460);
+    // Smaller, the inputs and the centred rows leave the window.
+    SetMinimumOuterSize(639, 460);
     SetCentreOnFirstShow(true);
     CreateMenu();
     CreateControls();
@@ -293,6 +296,10 @@ std::unique_ptr<TLessons> TfEditor::HandOverLessons()
 
 void TfEditor::LoadDocument(const std::filesystem::path &path)
 {
+    if (const std::optional<TFormat> format = ConvertedFormatOf(path)) {
+        LoadConverted(path, *format);
+        return;
+    }
     // A file that cannot be read, or breaks off, leaves the document as it was.
     auto lessons = std::make_unique<TLessons>();
     const std::optional<TFileStamp> stamp = TReadAhead::Load(*lessons, path);
@@ -300,6 +307,25 @@ void TfEditor::LoadDocument(const std::filesystem::path &path)
     FReadStamp = stamp;
     FReadLessons = FLessons.get();
     TakeDocument(path);
+}
+
+void TfEditor::LoadConverted(const std::filesystem::path &path, TFormat format)
+{
+    // Converted whole before anything changes: a file that cannot be converted leaves the
+    // document as it was.
+    const TConverted converted = ConvertToLessonText(path, format);
+    auto lessons = std::make_unique<TLessons>();
+    lessons->SetText(converted.text);
+    FLessons = std::move(lessons);
+    FReadStamp.reset();
+    FReadLessons = nullptr;
+    // A new document without a file: "Speichern" asks for a lesson file's name, offered
+    // beside the source, and never writes over the source.
+    TakeDocument({});
+    SaveDialog1.FileName = path.parent_path() / path.stem().concat(".lek");
+    SetSaved(false);
+    if (!converted.notes.empty())
+        ShowInformation(this, ConversionNotesText(path, converted.notes));
 }
 
 void TfEditor::TakeDocument(const std::filesystem::path &path)
@@ -360,6 +386,7 @@ void TfEditor::VorhandeneLektionsdateiffnen1Click()
 {
     if (!FSaved && !SaveDocument())
         return;
+    OpenDialog1.Filter = kOpenFilesFilter;
     if (!OpenDialog1.Execute())
         return;
     LoadDocument(OpenDialog1.FileName);
@@ -377,6 +404,9 @@ bool TfEditor::SaveDocument()
 
 bool TfEditor::SaveDocumentAs()
 {
+    // The document's own file is offered, never a lesson exported last.
+    if (!FFileName.empty())
+        SaveDialog1.FileName = FFileName;
     if (!ExecuteSaveDialog(SaveDialog1, this))
         return false;
     // The document takes the new name only once it is saved under it: after a failed save a
@@ -521,8 +551,16 @@ void TfEditor::listVokabelClick()
 
 void TfEditor::btnAddClick()
 {
-    if (!IsLessonSelected())
+    if (!IsLessonSelected()) {
+        // The inputs take a word before there is a lesson to hold it; say what is missing.
+        ShowInformation(this, FDocOpen ? "Bitte zuerst eine Lektion anlegen oder auswählen "
+                                         "(Lektionen → Neu... oder Auswählen...)."
+                                       : "Bitte zuerst eine Lektionsdatei anlegen oder öffnen "
+                                         "(Datei → Neue Lektionsdatei erstellen... oder Vorhandene "
+                                         "Lektionsdatei öffnen...) und darin eine Lektion anlegen "
+                                         "oder auswählen.");
         return;
+    }
     Lesson().AddVokabel(EntryFromInputs());
     RefillList();
     ShowCount();
@@ -658,15 +696,39 @@ void TfEditor::TrimBlanks(QWidget *input)
     }
 }
 
-bool ExecuteSaveDialog(TFileDialog &dialog, QWidget *parent)
+namespace {
+
+// The same file by name, or by what the names point to.
+bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    const auto canonicalA = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return a.lexically_normal() == b.lexically_normal();
+    const auto canonicalB = std::filesystem::weakly_canonical(b, ec);
+    return !ec && canonicalA == canonicalB;
+}
+
+} // namespace
+
+bool ExecuteSaveDialog(TFileDialog &dialog, QWidget *parent, const std::filesystem::path &notOnto)
 {
     for (;;) {
         if (!dialog.Execute())
             return false;
+        const std::string name = QFile::decodeName(dialog.FileName.filename().c_str()).toStdString();
+        if (!notOnto.empty() && sameFile(dialog.FileName, notOnto)) {
+            // One lesson written there would replace every lesson of the open document.
+            ShowErrorBox(name + " ist die Lektionsdatei, die im Editor geöffnet ist.\n"
+                                "Eine einzelne Lektion wird nicht darin gespeichert, sonst gingen die "
+                                "übrigen Lektionen der Datei verloren");
+            return false;
+        }
         std::error_code ec;
         if (!std::filesystem::exists(dialog.FileName, ec))
             return true;
-        const std::string name = QFile::decodeName(dialog.FileName.filename().c_str()).toStdString();
         if (Confirm(parent, name + " ist bereits vorhanden.\nMöchten Sie sie ersetzen?"))
             return true;
     }

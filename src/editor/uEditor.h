@@ -4,6 +4,7 @@
 // the open document (a lesson set), its file name and its saved state; the lesson manager
 // and the lesson name dialog work directly on its lesson set.
 
+#include "convert/Formats.h"
 #include "files/FileStamp.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"
@@ -129,8 +130,10 @@ private:
     // Save and Save As; false when the user cancelled the file dialog.
     bool SaveDocument();
     bool SaveDocumentAs();
-    // Reads a lesson file into a new lesson set and takes it only when reading succeeded.
+    // Reads a lesson file into a new lesson set and takes it only when reading succeeded; a
+    // KVTML file or a table is converted into a new, unsaved document without a file name.
     void LoadDocument(const std::filesystem::path &path);
+    void LoadConverted(const std::filesystem::path &path, TFormat format);
     // The caption: the file's path, or "Editor" while there is none, and " *" while unsaved.
     void ShowCaption();
     // Makes the lesson set the document of that file, no lesson selected.
@@ -156,7 +159,8 @@ private:
 };
 
 // Runs a save dialog; when the chosen file exists, asks before replacing it, and "&Nein"
-// returns to the dialog. False when the user cancelled.
-bool ExecuteSaveDialog(TFileDialog &dialog, QWidget *parent);
+// returns to the dialog. False when the user cancelled. A file that is `notOnto` (the same
+// path, or another name of that file) is refused with an error box, and false returned.
+bool ExecuteSaveDialog(TFileDialog &dialog, QWidget *parent, const std::filesystem::path &notOnto = {});
 
 extern TfEditor *fEditor;

@@ -12,3 +12,8 @@ EFCreateError::EFCreateError(const std::string &path)
 {}
 
 EWriteError::EWriteError() : Exception("Stream-Write-Fehler") {}
+
+EFSizeLimitError::EFSizeLimitError(const std::string &path, unsigned long long limit)
+    : Exception("Datei " + path + " kann nicht gespeichert werden: größer als die erlaubte Dateigröße (" +
+                std::to_string(limit) + " Bytes)")
+{}

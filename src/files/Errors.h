@@ -35,3 +35,9 @@ class EWriteError : public Exception {
 public:
     EWriteError();
 };
+
+// "Datei %s kann nicht gespeichert werden: größer als die erlaubte Dateigröße (%d Bytes)"
+class EFSizeLimitError : public Exception {
+public:
+    EFSizeLimitError(const std::string &path, unsigned long long limit);
+};

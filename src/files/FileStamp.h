@@ -15,13 +15,14 @@ struct TFileStamp {
     timespec modified{};
 
     // Nothing when the file cannot be looked at.
-    static std::optional<TFileStamp> Of(const std::filesystem::path &path)
-    {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return std::nullopt;
-        return TFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-    }
+    static std::optional<TFileStamp> Of(const std::filesystem::path &path);
+
+    // The stamp to keep for a reading that starts now, to tell later that the file is unchanged
+    // since. A change keeps the time of the last one when both fall within one tick of the file
+    // system's clock (a second on ext2, two on FAT): so the stamp of a file changed less than a
+    // tick (kTickSeconds) ago proves nothing, and it is nothing then; the file must be read again when asked.
+    static std::optional<TFileStamp> BeforeReading(const std::filesystem::path &path);
+    static constexpr long kTickSeconds = 2;
 
     bool operator==(const TFileStamp &other) const
     {

@@ -1,6 +1,9 @@
 #include "files/ReadFile.h"
 
+#include "files/TestFaults.h"
+
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,8 +35,35 @@ TReadResult TReadFile::Open(const fs::path &path)
     return TReadResult::Read;
 }
 
+namespace {
+
+thread_local const std::stop_token *readStop = nullptr;
+
+bool ReadsStopped()
+{
+    if (readStop && readStop->stop_requested()) {
+        errno = ECANCELED;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TReadStopScope::TReadStopScope(std::stop_token stop) : FStop(std::move(stop)), FOuter(readStop)
+{
+    readStop = &FStop;
+}
+
+TReadStopScope::~TReadStopScope()
+{
+    readStop = FOuter;
+}
+
 long TReadFile::ReadSome(char *buffer, std::size_t size)
 {
+    if (ReadsStopped())
+        return -1;
     for (;;) {
         const ssize_t n = ::read(FFd, buffer, size);
         if (n >= 0 || errno != EINTR)
@@ -41,18 +71,11 @@ long TReadFile::ReadSome(char *buffer, std::size_t size)
     }
 }
 
-namespace {
-std::optional<std::uint64_t> readFailureForTest;
-} // namespace
-
-void SetReadFailureForTest(std::optional<std::uint64_t> offset)
-{
-    readFailureForTest = offset;
-}
-
 long TReadFile::ReadSomeAt(char *buffer, std::size_t size, std::uint64_t offset)
 {
-    if (readFailureForTest && offset == *readFailureForTest) {
+    if (ReadsStopped())
+        return -1;
+    if (FeignedFileFaults().readFailsAt == offset) {
         errno = EIO;
         return -1;
     }

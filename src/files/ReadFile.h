@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -111,6 +112,18 @@ TReadResult ReadFileBytes(const std::filesystem::path &path, std::string &bytes)
 // ReadFileBytes == Read.
 bool ReadWholeFile(const std::filesystem::path &path, std::string &bytes);
 
-// Test seam, undone by passing nothing: every ReadSomeAt that starts at `offset` fails (EIO),
-// as on a disk that cannot give the byte there.
-void SetReadFailureForTest(std::optional<std::uint64_t> offset);
+// A reading that another thread may call off. While the object lives, every read of this
+// thread through a TReadFile fails (ECANCELED) once `stop` is asked for: whatever reads then
+// ends as at any failed read, within one chunk, and lets go of what it read. Only reads on
+// this thread: a reading that runs on several threads gives each one its own.
+class TReadStopScope {
+public:
+    explicit TReadStopScope(std::stop_token stop);
+    ~TReadStopScope();
+    TReadStopScope(const TReadStopScope &) = delete;
+    TReadStopScope &operator=(const TReadStopScope &) = delete;
+
+private:
+    std::stop_token FStop;
+    const std::stop_token *FOuter;
+};

@@ -4,54 +4,13 @@
 // settings file, the registry store, the desktop's files. Nothing it writes is ever left
 // half-made where the old file was.
 
+#include "files/TextWriter.h"
+
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <string>
 #include <string_view>
-
-// Collects a file's bytes as they are produced and hands them to the file in large chunks, so
-// that a save never holds the whole text in memory. After a failed write the rest is dropped.
-class TTextWriter {
-public:
-    TTextWriter(int fd, std::size_t limit, std::size_t sizeHint);
-    TTextWriter(const TTextWriter &) = delete;
-    TTextWriter &operator=(const TTextWriter &) = delete;
-
-    // Room for n bytes at the end of the buffer; Commit(end) then takes what was put there.
-    char *Room(std::size_t n)
-    {
-        if (FBuffer.size() - FUsed < n)
-            MakeRoom(n);
-        return FBuffer.data() + FUsed;
-    }
-    void Commit(const char *end) { FUsed = static_cast<std::size_t>(end - FBuffer.data()); }
-    void Append(std::string_view s)
-    {
-        char *out = Room(s.size());
-        if (!s.empty())
-            std::memcpy(out, s.data(), s.size());
-        Commit(out + s.size());
-    }
-    // Writes what is buffered; false when any write so far failed.
-    bool Flush();
-    std::size_t Written() const { return FWritten; }
-
-private:
-    void MakeRoom(std::size_t n);
-
-    int FFd;
-    std::size_t FLimit; // bytes the test seam lets through
-    std::string FBuffer;
-    std::size_t FUsed = 0;
-    std::size_t FWritten = 0;
-    bool FFailed = false;
-};
-
-// Produces a file's text: exactly the announced number of bytes.
-using TTextProducer = std::function<void(TTextWriter &)>;
 
 // How a safe write ended.
 enum class TWriteResult { Written, CannotCreate, WriteFailed };
@@ -69,15 +28,17 @@ enum class TWriteResult { Written, CannotCreate, WriteFailed };
 // group, or the folder refuses the temporary file or the rename for permissions (a folder
 // without write bits, a sticky folder). In place, the new size is reserved before the old
 // bytes are overwritten, so that a full disk fails before they change.
+// A file larger than the process may write (the file-size limit, `ulimit -f`) is not begun:
+// WriteFailed, nothing touched.
 // The signals that end the program (SIGTERM, SIGINT, SIGHUP, SIGQUIT) are held back for the
-// span of the save and delivered after it: a save completes, or has not begun, and leaves no
-// temporary file.
+// span of the save and delivered after it, and the file-size limit's signal is ignored
+// (files/SaveSignals): a save completes, or has not begun, and leaves no temporary file.
 TWriteResult WriteFileSafely(const std::filesystem::path &path, std::size_t size,
                              const TTextProducer &produce, bool inPlace);
 
-// WriteFileSafely, in place where needed, with the program's messages: EFCreateError (with
-// path.string()) when the file cannot be created, EWriteError when not all bytes could be
-// written.
+// WriteFileSafely, in place where needed, with the program's messages: EFSizeLimitError when
+// the file would be larger than the file-size limit, EFCreateError (with path.string()) when
+// the file cannot be created, EWriteError when not all bytes could be written.
 void WriteTextFile(const std::filesystem::path &path, std::size_t size, const TTextProducer &produce);
 void WriteTextFile(const std::filesystem::path &path, std::string_view bytes);
 
@@ -102,10 +63,5 @@ bool CanWriteWholeFile(const std::filesystem::path &path, bool inPlace);
 // and then the old file is unchanged (or, written in place, holds what was written).
 bool WriteWholeFile(const std::filesystem::path &path, std::string_view bytes, bool inPlace);
 
-// Test seams, each undone by passing nothing. Write limit: every following write to a file
-// stops after that many bytes of that file and reports a short write, as a full disk would.
-// Temporary file: its creation fails with that errno. Reservation: reserving space for an
-// in-place write fails with that errno.
-void SetTextFileWriteLimitForTest(std::optional<std::size_t> bytes);
-void SetTempFileErrorForTest(std::optional<int> error);
-void SetReserveErrorForTest(std::optional<int> error);
+// The file-size limit (RLIMIT_FSIZE) when a file of `size` bytes would exceed it.
+std::optional<std::uint64_t> FileSizeLimitBelow(std::size_t size);

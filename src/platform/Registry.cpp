@@ -189,18 +189,160 @@ struct TRegistry::Node {
     }
 };
 
-namespace {
+// Builds the keys from a store's text. A key's subkeys arrive in the registry's order (as the
+// store writes them) and are appended; a subkey that arrives out of order gives its parent a
+// hash table by name, and that parent's subkeys are sorted once at the end. Keys with many
+// values get such a table for their values. Looking names up one by one in sorted lists would
+// make a store of many keys load in quadratic time.
+class TRegistry::Loader {
+public:
+    Loader(Node &top, std::string_view bytes) : FTop(top), FBytes(bytes) {}
 
-// While a store loads (TRegistry::load), a key's subkeys arrive in the registry's order (as the store writes
-// them) and are appended; a subkey that arrives out of order gives its parent a hash table by
-// name, and that parent's subkeys are sorted once at the end. Keys with many values get such a
-// table for their values. Looking names up one by one in sorted lists would make a store of
-// many keys load in quadratic time.
+    void Load()
+    {
+        Node *current = nullptr;
+        while (FPos < FBytes.size()) {
+            std::string_view line = NextLine(FPos);
+            if (line.empty() || line.front() == ';')
+                continue;
+            if (line.front() == '[' && line.back() == ']')
+                current = Key(line.substr(1, line.size() - 2));
+            else if (current)
+                Value(current, line);
+        }
+        SortOutOfOrder();
+    }
 
-// Values a key may have before their names go into a table.
-constexpr std::size_t kValuesScanned = 16;
+private:
+    // Values a key may have before their names go into a table.
+    static constexpr std::size_t kValuesScanned = 16;
 
-} // namespace
+    // The line from pos on, trimmed; pos moves past it.
+    std::string_view NextLine(std::size_t &pos) const
+    {
+        std::size_t lf = FBytes.find('\n', pos);
+        if (lf == std::string_view::npos)
+            lf = FBytes.size();
+        const std::string_view line = trimmedLine(FBytes.substr(pos, lf - pos));
+        pos = lf + 1;
+        return line;
+    }
+
+    // The key a "[path]" line names, made where missing; nothing for a line whose values are
+    // to be passed over.
+    Node *Key(std::string_view path)
+    {
+        if (path.empty() || path.front() == '-') // a deletion, as in files meant for import
+            return nullptr;
+        const auto parts = splitKeyPath(std::string(path));
+        if (!parts || parts->empty() || parts->size() > kMaxDepth + 1)
+            return nullptr; // nested deeper than any registry allows: refused with its values
+        Node *node = &FTop;
+        for (const auto &p : *parts)
+            node = ChildOf(node, p);
+        return node;
+    }
+
+    // A `"name"=data` or `@=data` line of the current key.
+    void Value(Node *key, std::string_view line)
+    {
+        std::string name;
+        if (line.front() == '@') {
+            line.remove_prefix(1);
+        } else if (auto quoted = takeQuoted(line)) {
+            name = *quoted;
+        } else {
+            return;
+        }
+        if (line.empty() || line.front() != '=')
+            return;
+        std::string data(line.substr(1));
+        // Binary data goes on over lines that end in "\". A continuation without a line to go
+        // on with (the end of the store, an empty line, a key) is broken: the value is dropped,
+        // so that nothing written back can swallow what follows it.
+        while (!data.empty() && data.back() == '\\' && data.front() != '"') {
+            std::size_t next = FPos;
+            const std::string_view more = next < FBytes.size() ? NextLine(next) : std::string_view();
+            if (more.empty() || more.front() == '[')
+                return;
+            data.pop_back();
+            data += more;
+            FPos = next;
+        }
+        SetValue(key, std::move(name), std::move(data));
+    }
+
+    Node *ChildOf(Node *parent, const std::string &name)
+    {
+        std::u32string k = sortKey(name);
+        auto &kids = parent->children;
+        auto table = FChildTables.find(parent);
+        if (table == FChildTables.end()) {
+            if (!kids.empty() && kids.back()->key == k)
+                return kids.back().get();
+            if (!kids.empty() && k < kids.back()->key) { // out of order: from now on by table
+                table = FChildTables.emplace(parent, std::unordered_map<std::u32string, Node *>()).first;
+                for (const auto &c : kids)
+                    table->second.emplace(c->key, c.get());
+            }
+        }
+        if (table != FChildTables.end()) {
+            const auto found = table->second.find(k);
+            if (found != table->second.end())
+                return found->second;
+        }
+        auto node = std::make_unique<Node>();
+        node->name = name;
+        node->key = std::move(k);
+        if (table != FChildTables.end())
+            table->second.emplace(node->key, node.get());
+        kids.push_back(std::move(node));
+        return kids.back().get();
+    }
+
+    void SetValue(Node *node, std::string name, std::string data)
+    {
+        auto &values = node->values;
+        auto table = FValueTables.find(node);
+        if (table == FValueTables.end()) {
+            if (std::string *existing = node->value(name)) {
+                *existing = std::move(data);
+                return;
+            }
+            if (values.size() >= kValuesScanned) {
+                table = FValueTables.emplace(node, std::unordered_map<std::u32string, std::size_t>()).first;
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    table->second.emplace(sortKey(values[i].first), i);
+            }
+        }
+        if (table != FValueTables.end()) {
+            const auto [it, added] = table->second.try_emplace(sortKey(name), values.size());
+            if (!added) {
+                values[it->second].second = std::move(data);
+                return;
+            }
+        }
+        values.emplace_back(std::move(name), std::move(data));
+    }
+
+    // The subkeys that arrived out of order into the registry's order.
+    void SortOutOfOrder()
+    {
+        for (const auto &[parent, table] : FChildTables) {
+            auto &kids = parent->children;
+            std::sort(kids.begin(), kids.end(),
+                      [](const std::unique_ptr<Node> &a, const std::unique_ptr<Node> &b) {
+                          return a->key < b->key;
+                      });
+        }
+    }
+
+    Node &FTop;
+    std::string_view FBytes;
+    std::size_t FPos = 0;
+    std::unordered_map<Node *, std::unordered_map<std::u32string, Node *>> FChildTables;
+    std::unordered_map<Node *, std::unordered_map<std::u32string, std::size_t>> FValueTables;
+};
 
 TRegistry::TRegistry() : FStore(RegistryStoreFileName()), FTop(std::make_unique<Node>())
 {
@@ -215,131 +357,7 @@ void TRegistry::load()
     FTop->addChild(kRootName);
     std::string bytes;
     FUnreadable = PresentButUnread(ReadFileBytes(FStore, bytes));
-    if (bytes.empty())
-        return;
-
-    struct {
-        std::unordered_map<Node *, std::unordered_map<std::u32string, Node *>> children;
-        std::unordered_map<Node *, std::unordered_map<std::u32string, std::size_t>> values;
-    } index;
-    const auto childOf = [&index](Node *parent, const std::string &name) {
-        std::u32string k = sortKey(name);
-        auto &kids = parent->children;
-        auto table = index.children.find(parent);
-        if (table == index.children.end()) {
-            if (!kids.empty() && kids.back()->key == k)
-                return kids.back().get();
-            if (!kids.empty() && k < kids.back()->key) { // out of order: from now on by table
-                table = index.children.emplace(parent, std::unordered_map<std::u32string, Node *>()).first;
-                for (const auto &c : kids)
-                    table->second.emplace(c->key, c.get());
-            }
-        }
-        if (table != index.children.end()) {
-            const auto found = table->second.find(k);
-            if (found != table->second.end())
-                return found->second;
-        }
-        auto node = std::make_unique<Node>();
-        node->name = name;
-        node->key = std::move(k);
-        if (table != index.children.end())
-            table->second.emplace(node->key, node.get());
-        kids.push_back(std::move(node));
-        return kids.back().get();
-    };
-    const auto setValue = [&index](Node *node, std::string name, std::string data) {
-        auto &values = node->values;
-        auto table = index.values.find(node);
-        if (table == index.values.end()) {
-            if (std::string *existing = node->value(name)) {
-                *existing = std::move(data);
-                return;
-            }
-            if (values.size() >= kValuesScanned) {
-                table = index.values.emplace(node, std::unordered_map<std::u32string, std::size_t>()).first;
-                for (std::size_t i = 0; i < values.size(); ++i)
-                    table->second.emplace(sortKey(values[i].first), i);
-            }
-        }
-        if (table != index.values.end()) {
-            const auto [it, added] = table->second.try_emplace(sortKey(name), values.size());
-            if (!added) {
-                values[it->second].second = std::move(data);
-                return;
-            }
-        }
-        values.emplace_back(std::move(name), std::move(data));
-    };
-
-    const auto lineAt = [&bytes](std::size_t &pos) {
-        std::size_t lf = bytes.find('\n', pos);
-        if (lf == std::string::npos)
-            lf = bytes.size();
-        const std::string_view line = trimmedLine(std::string_view(bytes).substr(pos, lf - pos));
-        pos = lf + 1;
-        return line;
-    };
-
-    Node *current = nullptr;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::string_view line = lineAt(pos);
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            current = nullptr;
-            const std::string path(line.substr(1, line.size() - 2));
-            if (path.empty() || path.front() == '-') // a deletion, as in files meant for import
-                continue;
-            const auto parts = splitKeyPath(path);
-            if (!parts || parts->empty() || parts->size() > kMaxDepth + 1)
-                continue; // nested deeper than any registry allows: refused with its values
-            current = FTop.get();
-            for (const auto &p : *parts)
-                current = childOf(current, p);
-            continue;
-        }
-        if (!current)
-            continue;
-        std::string name;
-        if (line.front() == '@') {
-            line.remove_prefix(1);
-        } else if (auto quoted = takeQuoted(line)) {
-            name = *quoted;
-        } else {
-            continue;
-        }
-        if (line.empty() || line.front() != '=')
-            continue;
-        std::string data(line.substr(1));
-        // Binary data goes on over lines that end in "\". A continuation without a line to go
-        // on with (the end of the store, an empty line, a key) is broken: the value is dropped,
-        // so that nothing written back can swallow what follows it.
-        bool broken = false;
-        while (!data.empty() && data.back() == '\\' && data.front() != '"') {
-            std::size_t next = pos;
-            const std::string_view more = next < bytes.size() ? lineAt(next) : std::string_view();
-            if (more.empty() || more.front() == '[') {
-                broken = true;
-                break;
-            }
-            data.pop_back();
-            data += more;
-            pos = next;
-        }
-        if (broken)
-            continue;
-        setValue(current, std::move(name), std::move(data));
-    }
-
-    // The subkeys that arrived out of order into the registry's order.
-    for (const auto &[parent, table] : index.children) {
-        auto &kids = parent->children;
-        std::sort(
-            kids.begin(), kids.end(),
-            [](const std::unique_ptr<Node> &a, const std::unique_ptr<Node> &b) { return a->key < b->key; });
-    }
+    Loader(*FTop, bytes).Load();
 }
 
 std::string TRegistry::StoreText() const

@@ -65,6 +65,7 @@ public:
 
 private:
     struct Node;
+    class Loader;
     struct Handle {
         std::vector<std::string> path;
         RegAccess access;

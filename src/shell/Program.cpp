@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "convert/InMemory.h"
 #include "editor/uChoose.h"
 #include "editor/uEditName.h"
 #include "editor/uEditor.h"
@@ -62,7 +63,8 @@ std::unique_ptr<TLearningProgress> NewProgress()
 
 void ReadCommandLineFileAhead(int argc, char **argv)
 {
-    if (argc > 1 && argv[1][0] != '\0')
+    // A KVTML file or a table is converted by the window that shows it, not read ahead.
+    if (argc > 1 && argv[1][0] != '\0' && !ConvertedFormatOf(argv[1]))
         TReadAhead::Start(argv[1]);
 }
 

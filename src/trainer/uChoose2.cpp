@@ -147,12 +147,17 @@ void TfChoose2::btnOKClick()
 {
     // The old quiz lesson goes; the entries it shares with the lesson set stay.
     fTrainer->FVocabulary = std::make_unique<TVocabulary>();
+    fTrainer->FChosenLessons.clear();
     if (FIndices.empty()) {
         fTrainer->InitQuiz(false);
     } else {
         const auto &lessons = fTrainer->FLessons->GetItems();
-        for (const int p : FIndices)
-            fTrainer->FVocabulary->Append(*lessons.at(static_cast<std::size_t>(p)));
+        for (const int p : FIndices) {
+            const TVocabulary &lesson = *lessons.at(static_cast<std::size_t>(p));
+            fTrainer->FChosenLessons.push_back(
+                {lesson.GetName(), fTrainer->FVocabulary->GetItems().size(), lesson.GetItems().size()});
+            fTrainer->FVocabulary->Append(lesson);
+        }
         fTrainer->InitQuiz(true);
     }
     close();

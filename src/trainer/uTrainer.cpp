@@ -1,9 +1,14 @@
 #include "trainer/uTrainer.h"
 
+#include "convert/InMemory.h"
 #include "lessons/Lessons.h"
 #include "lessons/ReadAhead.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
 #include "platform/Random.h"
 #include "platform/Win1252.h"
+#include "print/CardPrint.h"
+#include "print/ListPrint.h"
 #include "trainer/uChoose2.h"
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
@@ -15,10 +20,13 @@
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Panels.h"
+#include "widgets/PrintDialogs.h"
 
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -80,6 +88,8 @@ TfTrainer::TfTrainer() : FEngine(*this)
     setObjectName(QStringLiteral("fTrainer"));
     SetCaption(QStringLiteral("Merkwerk"));
     SetOuterSize(640, 460);
+    // Smaller, the word field, the labels and the light leave the window.
+    SetMinimumOuterSize(640, 460);
     SetCentreOnFirstShow(true);
     CreateMenu();
     CreateControls();
@@ -102,8 +112,7 @@ void TfTrainer::CreateMenu()
     Drucken1->setEnabled(false);
     Einzeln1 = action(Drucken1, "Einzeln1", QStringLiteral("&Einzeln..."));
     Liste1 = action(Drucken1, "Liste1", QStringLiteral("&Liste..."));
-    DruckerEinrichtung1 =
-        action(Datei1, "DruckerEinrichtung1", QStringLiteral("Drucker-&Einrichtung..."), false);
+    DruckerEinrichtung1 = action(Datei1, "DruckerEinrichtung1", QStringLiteral("Drucker-&Einrichtung..."));
     N2 = separator(Datei1, "N2");
     Beenden1 = action(Datei1, "Beenden1", QStringLiteral("&Beenden"));
     Einstellungen1 = menu(bar, "Einstellungen1", QStringLiteral("&Einstellungen"));
@@ -122,6 +131,7 @@ void TfTrainer::CreateMenu()
 void TfTrainer::CreateControls()
 {
     OpenDialog1 = std::make_unique<TFileDialog>(TFileDialog::Kind::Open, this);
+    OpenDialog1->Filter = kOpenFilesFilter;
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -195,7 +205,9 @@ void TfTrainer::ConnectHandlers()
     ConnectHandler(btnGo, &QPushButton::clicked, this, &TfTrainer::btnGoClick);
     ConnectHandler(Timer1, &QTimer::timeout, this, &TfTrainer::Timer1Timer);
     ConnectHandler(Vokabeln1, &QAction::triggered, this, &TfTrainer::Vokabeln1Click);
-    // "&Einzeln...", "&Liste..." and "Drucker-&Einrichtung..." carry no action.
+    ConnectHandler(Einzeln1, &QAction::triggered, this, &TfTrainer::Einzeln1Click);
+    ConnectHandler(Liste1, &QAction::triggered, this, &TfTrainer::Liste1Click);
+    ConnectHandler(DruckerEinrichtung1, &QAction::triggered, this, &TfTrainer::DruckerEinrichtung1Click);
 }
 
 TfTrainer::~TfTrainer()
@@ -209,6 +221,7 @@ void TfTrainer::FormCreate()
     FLessons = std::make_unique<TLessons>();
     FVocabulary = std::make_unique<TVocabulary>();
     Randomize();
+    FPrintSetup = ReadPrintSetup(TIniFile(SettingsFileName()));
     // Reads no quiz setting, so it is safe before the settings dialog exists.
     InitQuiz(false);
 }
@@ -269,6 +282,18 @@ void TfTrainer::Lektionsdateiffnen1Click()
 void TfTrainer::ReadLessonFile()
 {
     FReadStamp.reset();
+    if (const std::optional<TFormat> format = ConvertedFormatOf(FFileName)) {
+        // Converted whole before the lesson set changes; then quizzed as it is.
+        const std::optional<TFileStamp> stamp = TFileStamp::Of(FFileName);
+        const TConverted converted = ConvertToLessonText(FFileName, *format);
+        FLessons->SetText(converted.text);
+        FReadPath = FFileName;
+        FReadStamp = stamp;
+        if (!converted.notes.empty())
+            ShowInformation(this, ConversionNotesText(FFileName, converted.notes));
+        OfferLessons();
+        return;
+    }
     const std::optional<TFileStamp> stamp = TReadAhead::Load(*FLessons, FFileName);
     FReadPath = FFileName;
     FReadStamp = stamp;
@@ -346,6 +371,56 @@ void TfTrainer::StartQuiz(const std::vector<int> *positions)
     else
         InitQuiz(true);
     btnGoClick();
+}
+
+TPrintJob TfTrainer::PrintJob() const
+{
+    TPrintJob job;
+    job.entries = &FVocabulary->GetItems();
+    job.lessons = FChosenLessons;
+    job.fileName = QString::fromStdString(FFileName.filename().string());
+    job.date = QDate::currentDate();
+    return job;
+}
+
+void TfTrainer::Einzeln1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer, FPrintSetup);
+    const TPrintJob job = PrintJob();
+    TPrintPreview preview(this, printer, "PreviewEinzeln1", QStringLiteral("Karten"));
+    preview.OnPaint = [&job](QPrinter &p) { PrintCards(p, job); };
+    preview.Execute();
+}
+
+void TfTrainer::Liste1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer, FPrintSetup);
+    const TPrintJob job = PrintJob();
+    TPrintPreview preview(this, printer, "PreviewListe1", QStringLiteral("Liste"));
+    QCheckBox *test =
+        preview.AddCheckBox("chkTestbogen", QStringLiteral("&Testbogen"), QStringLiteral("Testbogen"));
+    const int direction = directionSetting();
+    // Every painting draws the same sides at random (the preview's, each anew, and the
+    // print's): what is printed is what was seen.
+    const std::uint32_t seed = RandSeed;
+    preview.OnPaint = [&job, test, direction, seed](QPrinter &p) {
+        RandSeed = seed;
+        PrintList(p, job, {test->isChecked() ? TListKind::Test : TListKind::List, direction});
+    };
+    preview.Execute();
+}
+
+void TfTrainer::DruckerEinrichtung1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer, FPrintSetup);
+    if (!ExecutePageSetup(this, printer))
+        return;
+    FPrintSetup = PrintSetupOf(printer);
+    TIniFile ini(SettingsFileName());
+    WritePrintSetup(ini, FPrintSetup);
 }
 
 void TfTrainer::panelBemerkungResize()
@@ -516,6 +591,7 @@ void TfTrainer::setQuizMenuEnabled(bool enabled)
     Betrachten1->setEnabled(enabled);
     Vokabeln1->setEnabled(enabled);
     Info1->setEnabled(enabled);
+    Drucken1->setEnabled(enabled);
 }
 
 bool TfTrainer::viewMode() const

@@ -5,6 +5,8 @@
 // selection, the quiz settings and the lexicon.
 
 #include "files/FileStamp.h"
+#include "print/PrintJob.h"
+#include "print/PrintSetup.h"
 #include "trainer/QuizEngine.h"
 #include "trainer/QuizWindow.h"
 #include "widgets/Forms.h"
@@ -74,6 +76,11 @@ public:
     // The quiz lesson; the lesson selection replaces it and then calls InitQuiz.
     std::unique_ptr<TVocabulary> FVocabulary;
     std::filesystem::path FFileName;
+    // The chosen lessons as runs of the quiz lesson, in the chosen order: what is printed.
+    // The lesson selection sets them with the quiz lesson.
+    std::vector<TPrintLesson> FChosenLessons;
+    // The page setup chosen last ("Drucker-&Einrichtung..."), read at start.
+    TPrintSetup FPrintSetup;
 
     bool FReady() const { return FEngine.ready(); }
     const QuizEngine &Engine() const { return FEngine; }
@@ -100,6 +107,9 @@ public:
     void Timer1Timer();
     void Info1Click();
     void Vokabeln1Click();
+    void Einzeln1Click();
+    void Liste1Click();
+    void DruckerEinrichtung1Click();
     void panelBemerkungResize();
     void panelVokabelBedeutungenResize();
 
@@ -148,6 +158,8 @@ private:
     void ReadLessonFile();
     // Opens the lesson selection over the lessons read.
     void OfferLessons();
+    // What the print shows: the chosen lessons, the file's name and today.
+    TPrintJob PrintJob() const;
     // What assistive technology is told with the focus: the status text by the Go button, the
     // question by the answer field (nullptr: by neither).
     void tellStatus();

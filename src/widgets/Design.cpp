@@ -93,16 +93,6 @@ void PlaceAt(QWidget *control, QPoint units)
     control->move(TDesign::Of(control).Point(units));
 }
 
-void SetDesignHeight(QWidget *control, int units)
-{
-    control->resize(control->width(), TDesign::Of(control).Y(units));
-}
-
-void SetDesignWidth(QWidget *control, int units)
-{
-    control->resize(TDesign::Of(control).X(units), control->height());
-}
-
 QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption, QRect units,
                        const QIcon &glyph)
 {

@@ -3,8 +3,9 @@
 // The one way the windows place their controls. Positions and sizes are given in design
 // units, the pixels of the font the windows were designed for (8 points, 13 pixels high). A
 // font no larger than that keeps every design unit one pixel; a larger font stretches the
-// units by its own metrics, across by the width of a line of German text and down by its
-// height, the way a form is scaled to the screen's font. Nothing ever shrinks.
+// units by its own metrics, the way a form is scaled to the screen's font: across by the
+// wider stretch of two texts whose designed widths are known (a label and a long caption),
+// down by its height. Nothing ever shrinks below one pixel per unit.
 
 #include <QIcon>
 #include <QPoint>
@@ -43,9 +44,6 @@ private:
 void Place(QWidget *control, QRect units);
 // Moves a control to a position in design units; its size stays.
 void PlaceAt(QWidget *control, QPoint units);
-// Sets one side of a control (an aligned panel's height, say) in design units.
-void SetDesignHeight(QWidget *control, int units);
-void SetDesignWidth(QWidget *control, int units);
 
 // Controls as every window builds them: with their object name, their accessible name (the
 // caption without its access-key mark), placed in design units.

@@ -12,6 +12,7 @@ namespace {
 
 class QtDialogs : public TDialogBackend {
 public:
+    int QtDialog(QDialog &dialog) override { return dialog.exec(); }
     int MessageBox(QWidget *parent, const TMessageBoxSetup &box) override
     {
         auto msg = BuildMessageBox(DialogOwner(parent), box);
@@ -77,6 +78,11 @@ QString iconName(TMsgIcon icon)
 }
 
 } // namespace
+
+int TDialogBackend::QtDialog(QDialog &)
+{
+    return QDialog::Rejected;
+}
 
 TDialogBackend &Dialogs()
 {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class QDialog;
 class QFileDialog;
 class QMessageBox;
 class QWidget;
@@ -42,6 +43,9 @@ public:
     // The chosen path, or nothing when cancelled.
     virtual std::optional<std::filesystem::path> FileDialog(QWidget *parent,
                                                             const TFileDialogSetup &dialog) = 0;
+    // Runs one of Qt's own dialogs (print preview, page setup) and gives its result code; a
+    // test's backend that says nothing else cancels it unseen.
+    virtual int QtDialog(QDialog &dialog);
 };
 
 // The backend in use: the real dialogs unless a test installed its own.

@@ -43,9 +43,36 @@ void TForm::SetDefaultButton(QPushButton *button)
 void TForm::SetOuterSize(int width, int height)
 {
     FOuter = TDesign::Of(this).Size(QSize(width, height));
-    resize(FOuter - (frameGeometry().size() - size()));
-    if (FDialogFrame)
-        setFixedSize(size());
+    SetInnerSize(FOuter - (frameGeometry().size() - size()));
+}
+
+void TForm::SetInnerSize(QSize inner)
+{
+    // A fixed size is set as such: resize would keep the old one.
+    if (FFixedSize)
+        setFixedSize(inner);
+    else
+        resize(inner);
+}
+
+void TForm::SetMinimumOuterSize(int width, int height)
+{
+    FMinOuter = TDesign::Of(this).Size(QSize(width, height));
+    ApplyMinimum();
+}
+
+void TForm::ApplyMinimum()
+{
+    if (!FMinOuter.isValid() || FFixedSize)
+        return;
+    // Qt and the window manager bound the inside; the frame is taken off once it is known.
+    const QMargins m = FrameMargins();
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    QSize inner = FMinOuter - frame;
+    if (const QScreen *s = screen())
+        inner = inner.boundedTo(s->availableGeometry().size() - frame);
+    if (inner != minimumSize())
+        setMinimumSize(inner);
 }
 
 int TForm::MenuHeight() const
@@ -56,11 +83,7 @@ int TForm::MenuHeight() const
 
 void TForm::ApplyClientSize()
 {
-    const QSize inside(FClientSize.width(), FClientSize.height() + MenuHeight());
-    if (FDialogFrame)
-        setFixedSize(inside);
-    else
-        resize(inside);
+    SetInnerSize(QSize(FClientSize.width(), FClientSize.height() + MenuHeight()));
 }
 
 void TForm::SetClientSize(int width, int height)
@@ -88,6 +111,7 @@ void TForm::SetDialogFrame()
     flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
              Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
+    FFixedSize = true;
     setFixedSize(size());
 }
 
@@ -104,11 +128,19 @@ void TForm::TakeFocus()
 void TForm::DisableWhileShown(QWidget *below)
 {
     FBelow = below;
+    if (!below)
+        return;
     // A dialog of the window below: the window manager keeps it above that window and
     // gives it no taskbar entry.
-    if (below && (windowFlags() & Qt::WindowType_Mask) != Qt::Dialog) {
+    if ((windowFlags() & Qt::WindowType_Mask) != Qt::Dialog) {
         const Qt::WindowFlags flags = windowFlags();
         setWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
+    // Its controls are placed for its one size; the size hints tell the window manager, so
+    // that neither the user nor another program resizes it.
+    if (!FFixedSize) {
+        FFixedSize = true;
+        setFixedSize(size());
     }
 }
 
@@ -144,8 +176,9 @@ void TForm::FitToFrame()
         return; // the window manager places it and Qt sizes it
     const QMargins m = FrameMargins();
     const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    ApplyMinimum();
     const QSize inner = FOuter.isValid() ? FOuter - frame : size();
-    if (FDialogFrame)
+    if (FFixedSize)
         setFixedSize(inner);
     if (!FCentre) {
         resize(inner);
@@ -173,6 +206,7 @@ void TForm::showEvent(QShowEvent *event)
         handle->installEventFilter(this);
         FWatched = handle;
     }
+    ApplyMinimum(); // on the screen it is shown on
     if (!FShownBefore) {
         // The frame is known only once the window manager has framed the window; until
         // then the outer size and the centre are reckoned without it, and again with it
@@ -259,6 +293,7 @@ void TForm::RunPaintedStep()
 void TForm::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    ApplyMinimum();
     SettleFrame();
 }
 
@@ -319,6 +354,7 @@ void TForm::keyPressEvent(QKeyEvent *event)
 void TForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    ApplyMinimum();
     SettleFrame();
     HandlerGuard([this] { FormResize(); });
 }

@@ -49,6 +49,13 @@ public:
     // current one), a close box but no minimise or maximise buttons. Call before the first show.
     void SetDialogFrame();
     bool HasDialogFrame() const { return FDialogFrame; }
+    // The size is fixed: a dialog frame, or a dialog that disables the window below it.
+    bool HasFixedSize() const { return FFixedSize; }
+
+    // The smallest outer size the window takes, in design units, frame included: every
+    // control stays whole inside it. Never more than the screen's available area, and
+    // reckoned again once the window manager's frame is known.
+    void SetMinimumOuterSize(int width, int height);
 
     // Takes the activation and the keyboard focus back to this window, once the event in
     // progress is done (so it can be called from FormDeactivate). A hidden window stays hidden.
@@ -59,7 +66,7 @@ public:
     void SetCentreOnFirstShow(bool centre) { FCentre = centre; }
 
     // Keeps another window disabled while this one is visible. This window then stays above
-    // that one (transient for it) and has no taskbar entry of its own.
+    // that one (transient for it), has no taskbar entry of its own and keeps its size.
     void DisableWhileShown(QWidget *below);
 
     // Places the window above all windows of the desktop and shows it, without moving or
@@ -104,6 +111,9 @@ private:
     bool Stretched() const; // maximised, full screen or minimised
     int MenuHeight() const;
     void ApplyClientSize();
+    // Sets the inside's size: fixed, or the window's size now.
+    void SetInnerSize(QSize inner);
+    void ApplyMinimum();
     void RunPaintedStep();
 
     QWidget *FClient;
@@ -112,7 +122,9 @@ private:
     QWidget *FBelow = nullptr;
     QSize FOuter;
     QSize FClientSize;
+    QSize FMinOuter;
     bool FDialogFrame = false;
+    bool FFixedSize = false;
     bool FCentre = false;
     bool FShownBefore = false;
     QObject *FWatched = nullptr; // the native window whose exposure is watched

@@ -3,8 +3,11 @@
 #include "platform/Win1252.h"
 #include "widgets/Accessible.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -13,6 +16,38 @@ bool inRange(int index, std::size_t size)
 {
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
+
+// The style centres a row's text on the font's height, from ascent to descent; the dots
+// and accents of capitals ("Übung") and some descenders reach beyond that, and the row
+// clips them. A row gets the font's height plus twice the larger overhang, so that the
+// centred text keeps both ends whole.
+int wholeTextHeight(const QFont &font)
+{
+    static QHash<QString, int> known;
+    const QString key = font.key();
+    if (auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    const QFontMetrics fm(font);
+    const QRect ink = fm.tightBoundingRect(QStringLiteral("ÄÖÜÉÂÅÇgjpqy|"));
+    const int above = std::max(0, -ink.top() - fm.ascent());
+    const int below = std::max(0, ink.bottom() + 1 - fm.descent());
+    const int height = fm.height() + 2 * std::max(above, below);
+    known.insert(key, height);
+    return height;
+}
+
+class TRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // What the style adds around the text stays added.
+        const int margins = std::max(0, size.height() - option.fontMetrics.height());
+        size.setHeight(std::max(size.height(), wholeTextHeight(option.font) + margins));
+        return size;
+    }
+};
 } // namespace
 
 // --- TListBoxModel
@@ -75,6 +110,7 @@ TListBox::TListBox(QWidget *parent) : QListView(parent), FModel(new TListBoxMode
 {
     InstallAccessibleInterfaces();
     setModel(FModel);
+    setItemDelegate(new TRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Every row is one line of text: the view need not measure a million of them.

@@ -2,9 +2,9 @@
 // what it says on standard error, and the bytes it writes (or leaves alone).
 
 #include "convert/Convert.h"
-#include "Bytes.h"
-#include "TempDir.h"
+#include "ConvertRun.h"
 #include "files/SafeWrite.h"
+#include "files/TestFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TRun {
-    int status;
-    std::string out, err;
-};
-
-// Runs the command in `dir` with the arguments (a shell word list), standard input from
-// `stdinFile` when given.
-TRun RunConvert(const fs::path &dir, const std::string &args, const std::string &stdinFile = "/dev/null")
-{
-    const std::string cmd = "cd '" + dir.string() + "' && '" MERKWERK_CONVERT "' " + args + " <" + stdinFile +
-                            " >stdout.txt 2>stderr.txt";
-    const int raw = std::system(cmd.c_str());
-    TRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(dir / "stdout.txt"),
-           ReadBytes(dir / "stderr.txt")};
-    fs::remove(dir / "stdout.txt");
-    fs::remove(dir / "stderr.txt");
-    return r;
-}
 
 // A lesson file with every kind of content a lesson file can hold: blanks around texts,
 // meanings of blanks alone, "€" and every byte from 0x80 to 0xFF, control bytes and tabs,
@@ -114,10 +95,13 @@ TEST_F(ConvertTest, LessonFilesComeBackByteForByteThroughKvtmlAndCsv)
     for (const auto &[name, bytes] : files) {
         SCOPED_TRACE(name);
         Write(name, bytes);
-        for (const char *via : {"kvtml", "csv"}) {
+        // KVTML in each form of its meanings.
+        for (const std::string via : {"kvtml semicolon", "kvtml lines", "kvtml synonyms", "csv"}) {
             SCOPED_TRACE(via);
-            const std::string middle = std::string("middle.") + via;
-            const TRun there = RunConvert(dir.path(), "--force '" + name + "' " + middle);
+            const std::string middle = "middle." + via.substr(0, via.find(' '));
+            const std::string form =
+                via.find(' ') == std::string::npos ? "" : " --meanings " + via.substr(via.find(' ') + 1);
+            const TRun there = RunConvert(dir.path(), "--force" + form + " '" + name + "' " + middle);
             ASSERT_EQ(there.status, 0) << there.err;
             const TRun back = RunConvert(dir.path(), "--force " + middle + " back.lek");
             ASSERT_EQ(back.status, 0) << back.err;
@@ -321,6 +305,17 @@ TEST_F(ConvertTest, WritingSaysWhatAFormatCannotKeep)
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_NE(csv.err.find("Lektionsnamen, die mehrfach vorkommen (1)"), std::string::npos) << csv.err;
     EXPECT_EQ(csv.err.find("Tabulatoren"), std::string::npos) << csv.err;
+
+    // TSV has no header row of its own: a first entry that reads like one is said, and comes
+    // back with --no-header.
+    Write("header.lek", "Lektion\r\nDeutsch^Englisch^\r\n");
+    const TRun header = RunConvert(dir.path(), "header.lek header.tsv");
+    ASSERT_EQ(header.status, 0) << header.err;
+    EXPECT_NE(header.err.find("der erste Eintrag („Deutsch“) liest sich wie eine Kopfzeile"),
+              std::string::npos)
+        << header.err;
+    ASSERT_EQ(RunConvert(dir.path(), "--no-header header.tsv back.lek").status, 0);
+    EXPECT_EQ(Read("back.lek"), Read("header.lek"));
 }
 
 TEST_F(ConvertTest, StandardInputAndOutput)
@@ -371,8 +366,6 @@ TEST_F(ConvertTest, CharactersALessonFileCannotHold)
 TEST_F(ConvertTest, BadInputSaysWhereAndWritesNothing)
 {
     Write("broken.kvtml", "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\">\n  <entries>\n</kvtml>\n");
-    Write("v1.kvtml",
-          "<?xml version=\"1.0\"?>\n<kvtml encoding=\"UTF-8\">\n<e><o>Haus</o><t>house</t></e>\n</kvtml>\n");
     Write("v3.kvtml", "<kvtml version=\"3.0\"/>");
     Write("other.kvtml", "<html/>");
     Write("cut.kvtml", "<kvtml version=\"2.0\"><entries>");
@@ -390,13 +383,13 @@ TEST_F(ConvertTest, BadInputSaysWhereAndWritesNothing)
     };
     const std::vector<Case> cases = {
         {"broken.kvtml out.lek",
-         "broken.kvtml, Zeile 4, Spalte 8: kein wohlgeformtes XML: öffnendes und schließendes Element passen "
+         "broken.kvtml, Zeile 4, Spalte 3: kein wohlgeformtes XML: öffnendes und schließendes Element passen "
          "nicht zusammen."},
-        {"v1.kvtml out.lek", "v1.kvtml, Zeile 2, Spalte 24: KVTML ohne Versionsangabe"},
-        {"v3.kvtml out.lek", "KVTML-Version „3.0“ wird nicht unterstützt, nur 2.0."},
+        {"v3.kvtml out.lek",
+         "KVTML-Version „3.0“ wird nicht unterstützt, nur 1.0 (ohne Versionsangabe) und 2.0."},
         {"other.kvtml out.lek", "keine KVTML-Datei: das äußerste Element ist <html>"},
         {"cut.kvtml out.lek",
-         "cut.kvtml, Zeile 1, Spalte 30: kein wohlgeformtes XML: die Datei endet mitten im XML."},
+         "cut.kvtml, Zeile 1, Spalte 31: kein wohlgeformtes XML: die Datei endet mitten im XML."},
         {"empty.kvtml out.lek", "empty.kvtml: die Datei ist leer."},
         {"quote.csv out.lek", "quote.csv, Zeile 2, Spalte 3: das Anführungszeichen wird bis zum Ende der "
                               "Datei nicht geschlossen."},
@@ -439,14 +432,15 @@ TEST_F(ConvertTest, AFailedWriteLeavesTheOldOutput)
     options.input = Path("in.lek").string();
     options.output = Path("out.kvtml").string();
     options.force = true;
-    SetTextFileWriteLimitForTest(100); // a full disk after 100 bytes
-    try {
-        Convert(options);
-        ADD_FAILURE() << "a short write was reported as success";
-    } catch (const EConvertError &e) {
-        EXPECT_NE(std::string(e.what()).find("Schreibfehler"), std::string::npos) << e.what();
+    {
+        const TFileFaultsForTest fullDisk({.writeLimit = 100}); // a full disk after 100 bytes
+        try {
+            Convert(options);
+            ADD_FAILURE() << "a short write was reported as success";
+        } catch (const EConvertError &e) {
+            EXPECT_NE(std::string(e.what()).find("Schreibfehler"), std::string::npos) << e.what();
+        }
     }
-    SetTextFileWriteLimitForTest(std::nullopt);
     EXPECT_EQ(Read("out.kvtml"), "alt");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2); // no leftovers
     EXPECT_NO_THROW(Convert(options));

@@ -225,6 +225,7 @@ TEST_F(EditorTest, SaveAsAsksBeforeReplacingAFile)
 TEST_F(EditorTest, CommandLineFileReadAheadIsWhatTheEditorShows)
 {
     const fs::path path = write("start.lek", kTwoLessons);
+    ageFile(path);
     fEditor->close();
     setArguments({originalArgs.at(0), path.string()});
     TReadAhead::Start(path);
@@ -241,9 +242,32 @@ TEST_F(EditorTest, CommandLineFileReadAheadIsWhatTheEditorShows)
     EXPECT_EQ(fEditor->Lessons()->BuildText(), kTwoLessons);
 }
 
+// Read just after it was written, the file's stamp cannot tell a change within the same tick
+// of the clock: the next showing reads it again, so a save never writes the older lessons over
+// the newer file.
+TEST_F(EditorTest, CommandLineFileChangedJustBeforeItsReadingIsReadAgain)
+{
+    const fs::path path = write("start.lek", kTwoLessons);
+    fEditor->close();
+    setArguments({originalArgs.at(0), path.string()});
+    fMainForm->btnEdit->click();
+    ASSERT_EQ(fEditor->Lessons()->BuildText(), kTwoLessons);
+    editLesson(0);
+    std::string bytes = kTwoLessons;
+    for (char &c : bytes) {
+        if (c >= 'a' && c <= 'z')
+            c = 'x';
+    }
+    rewriteKeepingStamp(path, bytes);
+    fEditor->close();
+    fMainForm->btnEdit->click();
+    EXPECT_EQ(fEditor->Lessons()->BuildText(), bytes);
+}
+
 TEST_F(EditorTest, CommandLineFileLoadsOnEveryShowButNeverOverUnsavedEdits)
 {
     const fs::path path = write("start.lek", kTwoLessons);
+    ageFile(path);
     fEditor->close();
     setArguments({originalArgs.at(0), path.string()});
 
@@ -332,7 +356,8 @@ TEST_F(EditorTest, NameRowAndButtonRowAreCentred)
         {"btnAdd", 136}, {"btnChange", 230}, {"btnDelete", 310}, {"btnClear", 416}};
     for (const auto &[name, left] : design)
         child(fEditor, name)->move(left, 13);
-    fEditor->resize(631, 460);
+    // The window keeps its minimum size; its client area is given the widths of the rule.
+    fEditor->Client()->resize(631, 400);
     ASSERT_EQ(child(fEditor, "panelLektionsname")->width(), 631);
     EXPECT_EQ(child(fEditor, "labelLektionsname")->x(), 67);
     EXPECT_EQ(edit("edtLektionsname")->x(), 139);
@@ -341,7 +366,7 @@ TEST_F(EditorTest, NameRowAndButtonRowAreCentred)
     EXPECT_EQ(child(fEditor, "btnDelete")->x(), 304);
     EXPECT_EQ(child(fEditor, "btnClear")->x(), 394);
     // The row is now 355 wide; in a 300-pixel panel it starts at the absolute half.
-    fEditor->resize(300, 460);
+    fEditor->Client()->resize(300, 400);
     ASSERT_EQ(child(fEditor, "panelButtons")->width(), 300);
     EXPECT_EQ(child(fEditor, "btnAdd")->x(), 27);
 }

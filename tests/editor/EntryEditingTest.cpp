@@ -261,14 +261,32 @@ TEST_F(EntryEditingTest, LessonNameIsNeverEmptyAndHoldsNoLineBreak)
     EXPECT_EQ(ReadBytes(path), "NeuName\r\na^1^\r\nb^2^\r\nc^3^\r\n");
 }
 
+// "hinzufügen" says why it adds nothing, before a lesson file and before a lesson; nothing
+// else changes.
 TEST_F(EntryEditingTest, NothingActsWithoutASelectedLessonButClear)
 {
+    typeEntry("w", "m", "r");
+    dialogs.Answer("OK");
+    click(fEditor, "btnAdd");
     item(fEditor, "NeueLektionsdateierstelle1")->trigger();
     typeEntry("w", "m", "r");
-    click(fEditor, "btnAdd");
+    dialogs.Answer("OK");
+    QTest::keyClick(edit("edtVokabel"), Qt::Key_Return); // the default button, the same
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Information");
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromUtf8("Datei → Neue Lektionsdatei erstellen...")))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(dialogs.boxes[1].text,
+              QString::fromUtf8("Bitte zuerst eine Lektion anlegen oder auswählen (Lektionen → Neu... oder "
+                                "Auswählen...)."));
+    EXPECT_EQ(dialogs.boxes[1].icon, TMsgIcon::Information);
+    EXPECT_EQ(fEditor->Lessons()->GetItems().size(), 0u);
     click(fEditor, "btnDelete");
     EXPECT_TRUE(fEditor->IsSaved());
+    EXPECT_EQ(caption(fEditor), "Editor");
     EXPECT_EQ(edit("edtVokabel")->Text(), "w");
+    EXPECT_EQ(memo()->Text(), "m");
+    EXPECT_EQ(edit("edtBemerkung")->Text(), "r");
     click(fEditor, "btnClear");
     EXPECT_EQ(edit("edtVokabel")->Text(), "");
     EXPECT_EQ(memo()->Text(), "");

@@ -54,10 +54,13 @@ TEST_F(LessonDialogsTest, ChoosingByButtonDoubleClickAndEnter)
     QTest::keyClick(lessons(), Qt::Key_Return);
     EXPECT_FALSE(fChoose->isVisible());
     EXPECT_TRUE(fEditor->isEnabled());
+    // The word is typed next.
+    EXPECT_EQ(fEditor->focusWidget(), edit("edtVokabel"));
     EXPECT_EQ(edit("edtLektionsname")->Text(), "B");
     EXPECT_EQ(labelText(fEditor, "labelAnzahl"), "Anzahl: 1");
     EXPECT_TRUE(fEditor->IsSaved());
 
+    child<QPushButton>(fEditor, "btnAdd")->setFocus();
     item(fEditor, "Auswhlen1")->trigger();
     EXPECT_FALSE(fEditor->isEnabled());
     const QRect r = lessons()->visualRect(lessons()->model()->index(2, 0));
@@ -65,6 +68,19 @@ TEST_F(LessonDialogsTest, ChoosingByButtonDoubleClickAndEnter)
     QTest::mouseDClick(lessons()->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_FALSE(fChoose->isVisible());
     EXPECT_EQ(edit("edtLektionsname")->Text(), "C");
+    EXPECT_EQ(fEditor->focusWidget(), edit("edtVokabel"));
+
+    // By the button, with the focus left on "hinzufügen" before: the word again, and what
+    // is typed lands there.
+    child<QPushButton>(fEditor, "btnAdd")->setFocus();
+    item(fEditor, "Auswhlen1")->trigger();
+    lessons()->SetItemIndex(0);
+    click(fChoose, "btnEdit");
+    EXPECT_EQ(fEditor->focusWidget(), edit("edtVokabel"));
+    fEditor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fEditor));
+    QTest::keyClicks(QApplication::focusWidget(), "Hund");
+    EXPECT_EQ(edit("edtVokabel")->Text(), "Hund");
 }
 
 TEST_F(LessonDialogsTest, DeleteAndMoves)
@@ -132,12 +148,12 @@ TEST_F(LessonDialogsTest, ImportAndExport)
     EXPECT_EQ(ReadBytes(out), "B\r\nb^2^\r\n");
     EXPECT_TRUE(fEditor->IsSaved());
     EXPECT_EQ(fEditor->GetFileName(), path);
-    // The editor's dialogs remember the names chosen last.
-    EXPECT_EQ(dialogs.fileDialogs.back().fileName, fs::path());
+    // Each export offers its lesson's name beside the document, not the file exported last.
+    EXPECT_EQ(dialogs.fileDialogs.back().fileName, dir.path() / "B.lek");
     lessons()->SetItemIndex(2);
     dialogs.ChooseFile(std::nullopt);
     click(fChoose, "btnSave");
-    EXPECT_EQ(dialogs.fileDialogs.back().fileName, out);
+    EXPECT_EQ(dialogs.fileDialogs.back().fileName, dir.path() / "C.lek");
 
     // Export asks before replacing a file.
     lessons()->SetItemIndex(2);
@@ -157,6 +173,116 @@ TEST_F(LessonDialogsTest, ImportAndExport)
     click(fChoose, "btnLoad");
     EXPECT_EQ(lessons()->Count(), 4);
     EXPECT_TRUE(fEditor->IsSaved());
+}
+
+// The export offers the lesson's own name beside the document in every situation, never the
+// document's file; "Speichern unter" offers the document's file, whatever was exported.
+TEST_F(LessonDialogsTest, ExportOffersTheLessonsNameAndSaveAsTheDocument)
+{
+    // Untitled: the lesson's name alone, made a file name.
+    newDocumentWithLesson("Übung 1/2");
+    item(fEditor, "Auswhlen1")->trigger();
+    lessons()->SetItemIndex(0);
+    dialogs.ChooseFile(std::nullopt);
+    click(fChoose, "btnSave");
+    EXPECT_EQ(dialogs.fileDialogs.back().fileName, fs::path("Übung 1_2.lek"));
+
+    // After "Speichern unter": beside the document, under the lesson's name.
+    click(fChoose, "btnCancel");
+    const fs::path doc = dir.path() / "tiere.lek";
+    dialogs.ChooseFile(doc);
+    item(fEditor, "Lektionsdateispeichernunter1")->trigger();
+    ASSERT_EQ(fEditor->GetFileName(), doc);
+    item(fEditor, "Auswhlen1")->trigger();
+    lessons()->SetItemIndex(0);
+    const fs::path exported = dir.path() / "eine.lek";
+    dialogs.ChooseFile(exported);
+    click(fChoose, "btnSave");
+    EXPECT_EQ(dialogs.fileDialogs.back().fileName, dir.path() / "Übung 1_2.lek");
+    EXPECT_EQ(ReadBytes(exported), "\xDC"
+                                   "bung 1/2\r\n");
+
+    // After an export: the next export and "Speichern unter" do not offer the exported file.
+    dialogs.ChooseFile(std::nullopt);
+    click(fChoose, "btnSave");
+    EXPECT_EQ(dialogs.fileDialogs.back().fileName, dir.path() / "Übung 1_2.lek");
+    click(fChoose, "btnCancel");
+    dialogs.ChooseFile(std::nullopt);
+    item(fEditor, "Lektionsdateispeichernunter1")->trigger();
+    EXPECT_EQ(dialogs.fileDialogs.back().fileName, doc);
+    EXPECT_EQ(fEditor->GetFileName(), doc);
+}
+
+// A lesson named as its document's file is offered under another name.
+TEST_F(LessonDialogsTest, ExportNeverOffersTheDocumentItself)
+{
+    const fs::path doc = write("Tiere.lek", "Tiere\r\nHund^dog^\r\n\r\nFarben\r\nrot^red^\r\n");
+    open(doc);
+    lessons()->SetItemIndex(0);
+    dialogs.ChooseFile(std::nullopt);
+    click(fChoose, "btnSave");
+    const fs::path offered = dialogs.fileDialogs.back().fileName;
+    EXPECT_EQ(offered.parent_path(), dir.path());
+    EXPECT_EQ(offered, dir.path() / "Tiere (Lektion).lek");
+}
+
+// Exporting a lesson onto the open document (by its name or another name of the file) is
+// refused with a box that says why; the file keeps every lesson, and nothing asks to replace.
+TEST_F(LessonDialogsTest, ExportOntoTheOpenDocumentIsRefused)
+{
+    const std::string text = "A\r\na^1^\r\n\r\nB\r\nb^2^\r\n\r\nC\r\nc^3^\r\n";
+    const fs::path path = openThreeLessons();
+    fs::create_symlink(path, dir.path() / "link.lek");
+    fs::create_directories(dir.path() / "sub");
+    for (const fs::path &onto : {path, dir.path() / "link.lek", dir.path() / "sub" / ".." / "drei.lek"}) {
+        SCOPED_TRACE(onto.string());
+        lessons()->SetItemIndex(1);
+        dialogs.boxes.clear();
+        dialogs.ChooseFile(onto);
+        dialogs.Answer("OK");
+        click(fChoose, "btnSave");
+        ASSERT_EQ(dialogs.boxes.size(), 1u) << "one box, and no question to replace";
+        EXPECT_EQ(dialogs.boxes[0].icon, TMsgIcon::Stop);
+        EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromUtf8("ist die Lektionsdatei, die im Editor "
+                                                                     "geöffnet ist")))
+            << dialogs.boxes[0].text.toStdString();
+        EXPECT_EQ(ReadBytes(path), text);
+        EXPECT_TRUE(fChoose->isVisible());
+        EXPECT_TRUE(fEditor->IsSaved());
+    }
+    // Another file is written as before.
+    lessons()->SetItemIndex(1);
+    dialogs.ChooseFile(dir.path() / "b.lek");
+    click(fChoose, "btnSave");
+    EXPECT_EQ(ReadBytes(dir.path() / "b.lek"), "B\r\nb^2^\r\n");
+    EXPECT_EQ(ReadBytes(path), text);
+}
+
+TEST(ExportFileName, ANameTheFileSystemTakes)
+{
+    const struct {
+        std::string lesson; // Windows-1252
+        fs::path document;
+        fs::path offered;
+    } cases[] = {
+        {"Tiere", "/home/u/tiere.lek", "/home/u/Tiere.lek"},
+        {"\xDC"
+         "bung",
+         "", "Übung.lek"},
+        {"Haus/Hof", "/a/b.lek", "/a/Haus_Hof.lek"},
+        {"a\tb", "", "a_b.lek"},
+        {"..", "/a/b.lek", "/a/...lek"},
+        {"   ", "", "Lektion.lek"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExportFileName(c.lesson, c.document), c.offered) << c.lesson;
+    // At most 255 bytes, cut between characters.
+    const fs::path longName = ExportFileName(std::string(300, '\xE4'), "/a/b.lek");
+    const std::string file = longName.filename().string();
+    EXPECT_LE(file.size(), 255u);
+    EXPECT_GE(file.size(), 250u);
+    EXPECT_TRUE(QString::fromUtf8(file).endsWith(QStringLiteral("ä.lek"))) << file;
+    EXPECT_FALSE(QString::fromUtf8(file).contains(QChar::ReplacementCharacter));
 }
 
 TEST_F(LessonDialogsTest, NameDialogForNewLessons)
@@ -253,6 +379,7 @@ TEST_F(LessonDialogsTest, SelectionFollowsItsLesson)
     EXPECT_EQ(list(fEditor, "listVokabel")->Count(), 0);
     EXPECT_EQ(labelText(fEditor, "labelAnzahl"), "Anzahl: 0");
     EXPECT_EQ(edit("edtLektionsname")->Text(), "");
+    dialogs.Answer("OK"); // no lesson: it says so
     click(fEditor, "btnAdd");
     EXPECT_EQ(fEditor->Lessons()->GetItems().at(0)->GetItems().size(), 1u);
 

@@ -2,10 +2,15 @@
 // it never waits for a pipe and never reads a folder.
 
 #include "files/ReadFile.h"
+#include "files/TestFaults.h"
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <stop_token>
+#include <thread>
 
 #include <string>
 #include <sys/stat.h>
@@ -109,7 +114,7 @@ TEST_F(ReadFile, RangeGivesExactlyItsBytesOverSeveralChunks)
     }
 
     // The read that starts at the seam's byte fails: here the second chunk of the range.
-    SetReadFailureForTest(1000 + (1 << 18));
+    const TFileFaultsForTest badSector({.readFailsAt = 1000 + (1 << 18)});
     std::string got;
     EXPECT_EQ(ReadFileRange(file, 1000, toFileEnd,
                             [&got](std::string_view chunk) {
@@ -117,6 +122,39 @@ TEST_F(ReadFile, RangeGivesExactlyItsBytesOverSeveralChunks)
                                 return true;
                             }),
               TReadResult::ReadFailed);
-    SetReadFailureForTest(std::nullopt);
     EXPECT_EQ(got, bytes.substr(1000, 1 << 18));
+}
+
+// A reading called off through its stop: the next read of its thread fails, whatever the file;
+// reads on other threads, and after the scope, go on as before.
+TEST_F(ReadFile, AStoppedReadingFailsOnItsOwnThreadOnly)
+{
+    const fs::path path = dir / "gross.lek";
+    WriteBytes(path, std::string(std::size_t(3) << 18, 'x')); // three chunks
+    std::stop_source stop;
+    {
+        const TReadStopScope stoppable(stop.get_token());
+        std::string other;
+        int chunks = 0;
+        EXPECT_EQ(
+            ReadFileChunks(
+                path, [] {},
+                [&](std::string_view) {
+                    if (++chunks == 1) {
+                        stop.request_stop();
+                        std::thread([&] { EXPECT_EQ(ReadFileBytes(path, other), TReadResult::Read); }).join();
+                    }
+                    return true;
+                }),
+            TReadResult::ReadFailed);
+        EXPECT_EQ(chunks, 1);
+        EXPECT_EQ(other.size(), std::size_t(3) << 18);
+        TReadFile file;
+        ASSERT_EQ(file.Open(path), TReadResult::Read);
+        char byte = 0;
+        EXPECT_EQ(file.ReadSomeAt(&byte, 1, 0), -1);
+        EXPECT_EQ(errno, ECANCELED);
+    }
+    std::string bytes;
+    EXPECT_EQ(ReadFileBytes(path, bytes), TReadResult::Read);
 }

@@ -4,6 +4,7 @@
 
 #include "files/SafeWrite.h"
 #include "files/Errors.h"
+#include "files/TestFaults.h"
 
 #include "TestFiles.h"
 
@@ -27,10 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class WriteLimit {
+// Every write stops after that many bytes, as on a full disk.
+class WriteLimit : TFileFaultsForTest {
 public:
-    explicit WriteLimit(std::size_t bytes) { SetTextFileWriteLimitForTest(bytes); }
-    ~WriteLimit() { SetTextFileWriteLimitForTest(std::nullopt); }
+    explicit WriteLimit(std::size_t bytes) : TFileFaultsForTest({.writeLimit = bytes}) {}
 };
 
 const std::string kTwoLessons = "Tiere\r\nHund^dog^\r\nB\xE4r^bear^\r\n\r\nFarben\r\nrot^red^\r\n";
@@ -56,8 +57,15 @@ TEST_F(SafeWrite, KeepsPermissionBitsAndSymbolicLinks)
     // A new file gets the usual bits: everyone's read and write, less the umask.
     const mode_t mask = ::umask(022);
     WriteTextFile(dir / "neu.lek", kTwoLessons);
-    ::umask(mask);
     EXPECT_EQ(Perms(dir / "neu.lek"), static_cast<fs::perms>(0644));
+    for (const mode_t other : {mode_t(0), mode_t(027), mode_t(077)}) {
+        ::umask(other);
+        const fs::path fresh = dir / ("neu" + std::to_string(other) + ".lek");
+        WriteTextFile(fresh, kTwoLessons);
+        EXPECT_EQ(Perms(fresh), static_cast<fs::perms>(0666 & ~other)) << other;
+        fs::remove(fresh);
+    }
+    ::umask(mask);
 
     // Through a relative link in another folder: the file it points to is replaced.
     fs::create_directory(dir / "links");
@@ -123,18 +131,11 @@ TEST_F(SafeWrite, WritableFileInReadOnlyFolderIsWrittenInPlace)
 
 namespace {
 
-class InjectedError {
+class InjectedError : TFileFaultsForTest {
 public:
     InjectedError(std::optional<int> temp, std::optional<int> reserve)
-    {
-        SetTempFileErrorForTest(temp);
-        SetReserveErrorForTest(reserve);
-    }
-    ~InjectedError()
-    {
-        SetTempFileErrorForTest(std::nullopt);
-        SetReserveErrorForTest(std::nullopt);
-    }
+        : TFileFaultsForTest({.tempFileError = temp, .reserveError = reserve})
+    {}
 };
 
 // A lesson file larger than the one it replaces.

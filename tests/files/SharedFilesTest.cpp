@@ -2,7 +2,9 @@
 // lives in a sticky folder or has more than one name; and a save that a termination signal
 // meets. Other users and groups are made up in the test (run as root; skipped elsewhere).
 
+#include "files/Errors.h"
 #include "files/SafeWrite.h"
+#include "files/TestFaults.h"
 
 #include "AsUser.h"
 #include "TestFiles.h"
@@ -192,8 +194,8 @@ TEST_F(SharedFiles, TerminationSignalWaitsForTheSaveToEnd)
                 const struct rlimit noCore {};
                 ::setrlimit(RLIMIT_CORE, &noCore);
                 std::signal(signal, SIG_DFL); // as a program started from a desktop has it
-                if (inPlace)
-                    SetTempFileErrorForTest(EACCES);
+                const TFileFaultsForTest noTemporary(inPlace ? TFileFaults{.tempFileError = EACCES}
+                                                             : TFileFaults{});
                 WriteTextFile(path, bytes.size(), [&](TTextWriter &out) {
                     const std::size_t half = bytes.size() / 2;
                     out.Append(std::string_view(bytes).substr(0, half));
@@ -209,5 +211,95 @@ TEST_F(SharedFiles, TerminationSignalWaitsForTheSaveToEnd)
             EXPECT_EQ(ReadBytes(path), bytes);
             EXPECT_EQ(FileNames(dir), std::set<std::string>{"s.lek"});
         }
+    }
+}
+
+// A save under a file-size limit (`ulimit -f`) smaller than the new text: the program lives on
+// (no SIGXFSZ ends it), the old file stays whole under every name, the message says why, and
+// no temporary file is left. A text that outgrows the limit only while it is written (longer
+// than announced) fails like a full disk.
+TEST_F(SharedFiles, SaveOverTheFileSizeLimitKeepsTheOldFile)
+{
+    const fs::path path = dir / "s.lek";
+    const fs::path second = dir / "zweiter Name.lek";
+    const std::string previous = ManyEntries(100);
+    const std::string bytes = ManyEntries(50000); // about 1.2 MiB
+    constexpr rlim_t kLimit = rlim_t(1) << 20;
+    ASSERT_GT(bytes.size(), kLimit);
+    enum class Save { TextFile, WholeFile, LongerThanAnnounced };
+    struct Case {
+        const char *what;
+        bool secondName; // written in place
+        Save save;
+        std::string expected; // what the child reports
+    };
+    const std::string message =
+        "Datei " + path.string() +
+        " kann nicht gespeichert werden: größer als die erlaubte Dateigröße (1048576 Bytes)";
+    const Case cases[] = {
+        {"replaced", false, Save::TextFile, message},
+        {"in place", true, Save::TextFile, message},
+        {"store, replaced", false, Save::WholeFile, "false"},
+        {"store, in place", true, Save::WholeFile, "false"},
+        {"longer than announced, replaced", false, Save::LongerThanAnnounced, "WriteFailed"},
+        {"longer than announced, in place", true, Save::LongerThanAnnounced, "WriteFailed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(second);
+        WriteBytes(path, previous);
+        if (c.secondName)
+            fs::create_hard_link(path, second);
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(pipe[0]);
+            std::signal(SIGXFSZ, SIG_DFL); // as a shell leaves it
+            const struct rlimit limit {
+                kLimit, kLimit
+            };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::string report;
+            switch (c.save) {
+            case Save::TextFile:
+                report = MessageOf<EFSizeLimitError>([&] { WriteTextFile(path, bytes); });
+                break;
+            case Save::WholeFile:
+                report = WriteWholeFile(path, bytes, true) ? "true" : "false";
+                break;
+            case Save::LongerThanAnnounced: {
+                const TWriteResult result = WriteFileSafely(
+                    path, previous.size(), [&](TTextWriter &out) { out.Append(bytes); }, true);
+                report = result == TWriteResult::WriteFailed ? "WriteFailed" : "not failed";
+                break;
+            }
+            }
+            (void)!::write(pipe[1], report.data(), report.size());
+            ::_exit(0);
+        }
+        ::close(pipe[1]);
+        std::string report;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipe[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(report, c.expected);
+        if (c.save == Save::LongerThanAnnounced && c.secondName) {
+            // Met only while writing in place: the file holds what was written, as on a full disk.
+            EXPECT_TRUE(bytes.starts_with(ReadBytes(path)));
+        } else {
+            EXPECT_EQ(ReadBytes(path), previous);
+        }
+        if (c.secondName) {
+            EXPECT_EQ(StatOf(second).st_ino, StatOf(path).st_ino);
+        }
+        const std::set<std::string> names = c.secondName ? std::set<std::string>{"s.lek", "zweiter Name.lek"}
+                                                         : std::set<std::string>{"s.lek"};
+        EXPECT_EQ(FileNames(dir), names);
     }
 }

@@ -5,25 +5,32 @@
 #include "lessons/Errors.h"
 #include "lessons/Lessons.h"
 
+#include "files/Errors.h"
 #include "files/SafeWrite.h"
+#include "files/TestFaults.h"
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class WriteLimit {
+// Every write stops after that many bytes, as on a full disk.
+class WriteLimit : TFileFaultsForTest {
 public:
-    explicit WriteLimit(std::size_t bytes) { SetTextFileWriteLimitForTest(bytes); }
-    ~WriteLimit() { SetTextFileWriteLimitForTest(std::nullopt); }
+    explicit WriteLimit(std::size_t bytes) : TFileFaultsForTest({.writeLimit = bytes}) {}
 };
 
 TLessons TwoLessons()
@@ -133,5 +140,42 @@ TEST_F(Save, LessonWithANulIsRefused)
         // The other lesson, without one, is written.
         set.GetItems().at(1)->SaveToFile(path);
         EXPECT_EQ(ReadBytes(path), "Farben\r\nrot^red^\r\n");
+    }
+}
+
+// A lesson set saved under a file-size limit smaller than its text, as the editor saves it:
+// the program lives on, the previous file stays whole, also where it is written in place (a
+// second name), and the message says why.
+TEST_F(Save, OverTheFileSizeLimitKeepsThePreviousFile)
+{
+    const fs::path path = dir / "s.lek";
+    const std::string previous = "Alt\r\nalt^old^\r\n";
+    TLessons set;
+    std::string text = "Viele\r\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "Wort " + std::to_string(i) + "^word^\r\n";
+    set.SetText(text);
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "in place" : "replaced");
+        fs::remove(dir / "zwei.lek");
+        WriteBytes(path, previous);
+        if (secondName)
+            fs::create_hard_link(path, dir / "zwei.lek");
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = 4096;
+        EXPECT_EXIT(
+            {
+                std::signal(SIGXFSZ, SIG_DFL);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::cerr << MessageOf<EFSizeLimitError>([&] { set.SaveToFile(path); });
+                ::_exit(0);
+            },
+            ::testing::ExitedWithCode(0),
+            "^Datei " + path.string() +
+                " kann nicht gespeichert werden: größer als die erlaubte Dateigröße \\(4096 Bytes\\)$");
+        EXPECT_EQ(ReadBytes(path), previous);
+        const std::set<std::string> names =
+            secondName ? std::set<std::string>{"s.lek", "zwei.lek"} : std::set<std::string>{"s.lek"};
+        EXPECT_EQ(FileNames(dir), names);
     }
 }

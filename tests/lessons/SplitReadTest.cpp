@@ -5,6 +5,7 @@
 #include "lessons/Lessons.h"
 
 #include "files/ReadFile.h"
+#include "files/TestFaults.h"
 
 #include "TestFiles.h"
 
@@ -88,7 +89,6 @@ protected:
     void TearDown() override
     {
         SetSplitThresholdForTest(std::nullopt);
-        SetReadFailureForTest(std::nullopt);
         ScratchDir::TearDown();
     }
 
@@ -169,10 +169,12 @@ TEST_F(SplitRead, GivesWhatOneReadingGives)
                     EXPECT_GT(*split, quarter + 4 * end.size());
                     EXPECT_LT(*split, 3 * quarter);
                 }
+                TFileFaults faults;
                 if (c.fail == Fail::FirstPart)
-                    SetReadFailureForTest(0);
+                    faults.readFailsAt = 0;
                 else if (c.fail == Fail::SecondPart)
-                    SetReadFailureForTest(split.value_or(0));
+                    faults.readFailsAt = split.value_or(0);
+                const TFileFaultsForTest badSector(faults);
 
                 TLessons before;
                 before.AddLesson(std::make_unique<TVocabulary>());
@@ -184,7 +186,6 @@ TEST_F(SplitRead, GivesWhatOneReadingGives)
                 TLessons set;
                 set.AddLesson(std::make_unique<TVocabulary>());
                 EXPECT_EQ(Outcome(set, [&path](TLessons &s) { s.LoadFromFile(path); }), expected);
-                SetReadFailureForTest(std::nullopt);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 
 #include "files/SafeWrite.h"
+#include "files/TestFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -236,34 +237,29 @@ TEST_F(IniFileTest, EveryFailedWriteKeepsTheOldFile)
     const std::string before = "[trainer]\r\nrichtung=1\r\n";
     struct Case {
         std::string what;
-        std::function<void()> prepare;
+        TFileFaults faults;
     };
     const std::vector<Case> cases = {
-        {"cut at 0", [] { SetTextFileWriteLimitForTest(0); }},
-        {"cut at 12", [] { SetTextFileWriteLimitForTest(12); }},
-        {"cut before the last byte", [] { SetTextFileWriteLimitForTest(34); }},
-        {"no inode left", [] { SetTempFileErrorForTest(ENOSPC); }},
-        {"over quota", [] { SetTempFileErrorForTest(EDQUOT); }},
+        {"cut at 0", {.writeLimit = 0}},
+        {"cut at 12", {.writeLimit = 12}},
+        {"cut before the last byte", {.writeLimit = 34}},
+        {"no inode left", {.tempFileError = ENOSPC}},
+        {"over quota", {.tempFileError = EDQUOT}},
         // No temporary file allowed: written in place, where the full disk is met first.
-        {"temporary file not allowed, no room",
-         [] {
-             SetTempFileErrorForTest(EACCES);
-             SetReserveErrorForTest(ENOSPC);
-         }},
+        {"temporary file not allowed, no room", {.tempFileError = EACCES, .reserveError = ENOSPC}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(path, before);
-        c.prepare();
-        try {
-            TIniFile(path).WriteInteger("trainer", "reihenfolge", 0);
-            ADD_FAILURE() << "no error";
-        } catch (const EIniFileException &e) {
-            EXPECT_EQ(std::string(e.what()), "nach " + path.string() + " kann nicht geschrieben werden");
+        {
+            const TFileFaultsForTest faults(c.faults);
+            try {
+                TIniFile(path).WriteInteger("trainer", "reihenfolge", 0);
+                ADD_FAILURE() << "no error";
+            } catch (const EIniFileException &e) {
+                EXPECT_EQ(std::string(e.what()), "nach " + path.string() + " kann nicht geschrieben werden");
+            }
         }
-        SetTextFileWriteLimitForTest(std::nullopt);
-        SetTempFileErrorForTest(std::nullopt);
-        SetReserveErrorForTest(std::nullopt);
         EXPECT_EQ(ReadBytes(path), before);
         EXPECT_EQ(folderEntries(), std::vector<fs::path>{"vokabel.ini"});
     }
@@ -511,11 +507,10 @@ TEST_F(SystemSettingsTest, AnUnwritableHomeFailsWithTheOwnPathAndLeavesNoFolder)
     // The folders could be made, the file then not be written (a full disk): none stays.
     fs::permissions(home, fs::perms::all);
     RunUnprivileged([&]() -> std::string {
-        SetTextFileWriteLimitForTest(3);
+        const TFileFaultsForTest fullDisk({.writeLimit = 3});
         try {
             TIniFile(SettingsFileName()).WriteBool("edit", "leerzeichen", false);
         } catch (const EIniFileException &) {
-            SetTextFileWriteLimitForTest(std::nullopt);
             return "";
         }
         return "no error";

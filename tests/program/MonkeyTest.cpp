@@ -62,7 +62,8 @@ bool expectedError(const QString &text)
 {
     for (const char *known :
          {"kann nicht geöffnet werden", "kann nicht erstellt werden", "kann nicht geschrieben werden",
-          "Konnte Daten für", "Der Index der Liste überschreitet das Maximum (0)"})
+          "Konnte Daten für", "Der Index der Liste überschreitet das Maximum (0)",
+          "ist die Lektionsdatei, die im Editor geöffnet ist"})
         if (text.contains(QString::fromUtf8(known)))
             return true;
     return false;

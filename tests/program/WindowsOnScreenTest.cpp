@@ -101,6 +101,20 @@ protected:
         Make(font);
     }
 
+    // Un-maximised and shrunk as far as it goes: no further than its minimum, which is no
+    // more than the screen.
+    static void Smallest(QWidget *window)
+    {
+        window->showNormal();
+        QApplication::processEvents(); // restored at its design size first
+        window->resize(50, 50);
+        QApplication::processEvents();
+        EXPECT_EQ(window->size(), window->minimumSize());
+        EXPECT_GT(window->minimumWidth(), 600);
+        EXPECT_LE(window->frameGeometry().width(), window->screen()->availableGeometry().width());
+        EXPECT_LE(window->frameGeometry().height(), window->screen()->availableGeometry().height());
+    }
+
     // Every visible window, checked in the state the test has reached.
     static void Check(const char *state)
     {
@@ -131,6 +145,9 @@ TEST_P(WindowLayout, EveryWindowInEveryStateShowsItsTextsWholeAndNothingOverlaps
     Check("question posed");
     fTrainer->btnGo->click();
     Check("answer judged");
+    Smallest(fTrainer);
+    Check("trainer at its smallest");
+    fTrainer->showMaximized();
     fTrainer->StatusBar1->SetPanelText(1, "123456 von 7890123 richtig (1%)");
     EXPECT_TRUE(fTrainer->StatusBar1->Panel(1)->text().endsWith(u'…'));
     EXPECT_EQ(fTrainer->StatusBar1->Panel(1)->toolTip(), "123456 von 7890123 richtig (1%)");
@@ -167,6 +184,9 @@ TEST_P(WindowLayout, EveryWindowInEveryStateShowsItsTextsWholeAndNothingOverlaps
     fChoose->btnEdit->click();
     EXPECT_EQ(fEditor->labelAnzahl->text(), "Anzahl: 12");
     Check("editor with a lesson of twelve entries");
+    Smallest(fEditor);
+    Check("editor at its smallest");
+    fEditor->showMaximized();
     fEditor->listVokabel->SetItemIndex(3);
     fEditor->btnDelete->click();
     EXPECT_EQ(fEditor->labelAnzahl->text(), "Anzahl: 11");
@@ -183,6 +203,29 @@ INSTANTIATE_TEST_SUITE_P(Fonts, WindowLayout,
                          ::testing::Values(FontCase{"desktop", 0}, FontCase{"8pt", 8}, FontCase{"11pt", 11},
                                            FontCase{"14pt", 14}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The dialogs are placed for their one size: asked to grow or shrink, they keep it.
+TEST_F(Windows, DialogsKeepTheirSize)
+{
+    Make(DesignPixelsFont());
+    fMainForm->btnEditClick();
+    fEditor->NeueLektionsdateierstelle1->trigger();
+    fEditor->Neu1->trigger(); // the lesson manager and the lesson name dialog
+    for (TForm *dialog : std::initializer_list<TForm *>{fSettings, fChoose2, fLexikon, fEditName, fChoose}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        QApplication::processEvents();
+        const QSize size = dialog->size();
+        EXPECT_TRUE(dialog->HasFixedSize());
+        EXPECT_EQ(dialog->minimumSize(), size);
+        EXPECT_EQ(dialog->maximumSize(), size);
+        for (const QSize asked : {size + QSize(80, 60), QSize(40, 30)}) {
+            dialog->resize(asked);
+            QApplication::processEvents();
+            EXPECT_EQ(dialog->size(), size);
+        }
+    }
+}
 
 // --- Access keys
 
@@ -275,6 +318,7 @@ TEST_F(AccessKeys, EditorButtonsBeforeTheLessonsMenu)
     fMainForm->btnEditClick();
     Show(fEditor);
     fEditor->edtVokabel->setFocus();
+    dialogs.Answer(QStringLiteral("OK")); // "hinzufügen" without a lesson file says why
     Expect(fEditor, {{Qt::Key_L, Qt::AltModifier, "btnDelete"},
                      {Qt::Key_H, Qt::AltModifier, "btnAdd"},
                      {Qt::Key_N, Qt::AltModifier, "btnChange"},

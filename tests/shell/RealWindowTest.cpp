@@ -1,15 +1,29 @@
 // Windows on a real X server under a window manager (run by real_windows.sh, never with the
-// offscreen platform): outer sizes and places with the manager's frame, and the close key
-// of a window disabled below a dialog. Here the window manager answers in its own time, so
+// offscreen platform): outer sizes and places with the manager's frame, the trainer's
+// smallest size and the dialogs' fixed one against resize requests, and the close key of a
+// window disabled below a dialog. Here the window manager answers in its own time, so
 // the tests wait for it while processing events.
 
+#include "Bytes.h"
+#include "LayoutCheck.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
+#include "editor/uChoose.h"
+#include "editor/uEditName.h"
+#include "editor/uEditor.h"
 #include "platform/AppPaths.h"
+#include "shell/Program.h"
 #include "shell/uMainForm.h"
+#include "trainer/uChoose2.h"
+#include "trainer/uLexikon.h"
+#include "trainer/uSettings.h"
+#include "trainer/uTrainer.h"
 #include "widgets/Application.h"
+#include "widgets/Design.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -25,6 +39,38 @@ void xdotool(const QStringList &args)
 QString id(const QWidget &w)
 {
     return QString::number(w.winId());
+}
+
+// The visible X window of that title: a window made topmost while shown may have been given
+// another native window than the one its widget names.
+QString shownId(const QWidget &w)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             u'^' + QRegularExpression::escape(w.windowTitle()) + u'$'});
+    p.waitForFinished(10000);
+    const QString found = QString::fromLocal8Bit(p.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+    return found.isEmpty() ? id(w) : found;
+}
+
+// The window's inside as the X server has it, from outside the program.
+QSize xSize(const QWidget &w)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), shownId(w)});
+    p.waitForFinished(10000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString geometry = out.section(QStringLiteral("Geometry: "), 1).section(u'\n', 0, 0);
+    return {geometry.section(u'x', 0, 0).toInt(), geometry.section(u'x', 1, 1).toInt()};
+}
+
+// Asks the window manager, as another program would, to give the window that inside.
+void askSize(const QWidget &w, QSize size)
+{
+    // (--sync would wait for a change that may not come.)
+    xdotool({"windowsize", shownId(w), QString::number(size.width()), QString::number(size.height())});
+    QTest::qWait(400);
 }
 
 } // namespace
@@ -143,4 +189,63 @@ TEST(RealWindows, HugeCaptionKeepsTheConnection)
     ASSERT_TRUE(name.waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(name.readAllStandardOutput()).trimmed(), WindowTitleFor(form.Caption()));
     EXPECT_EQ(form.Caption().size(), 20 * 1000 * 1000);
+}
+
+// Un-maximised, the trainer shrinks no further than its design size, whoever asks, and every
+// control stays whole inside it; the dialogs keep their one size.
+TEST(RealWindows, TrainerMinimumSizeAndFixedDialogs)
+{
+    TempDir dir;
+    const std::filesystem::path exeDir = dir.path() / "prog";
+    std::filesystem::create_directories(exeDir);
+    WriteBytes(exeDir / "vokabel.ini", "[merkwerk]\r\ndateityp=0\r\n");
+    SetExeDirForTests(exeDir);
+    ScopedEnv dataHome{"XDG_DATA_HOME", (dir.path() / "data").string()};
+    ScopedEnv configHome{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
+    CreateForms();
+
+    fTrainer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fTrainer));
+    const QSize design = TDesign::Of(fTrainer).Size({640, 460});
+    QTRY_COMPARE_WITH_TIMEOUT(fTrainer->frameGeometry().size(), design, 5000);
+    const QSize smallest = fTrainer->size();
+    EXPECT_EQ(fTrainer->minimumSize(), smallest);
+    askSize(*fTrainer, smallest + QSize(120, 80));
+    QTRY_COMPARE_WITH_TIMEOUT(fTrainer->size(), smallest + QSize(120, 80), 5000);
+    askSize(*fTrainer, {300, 200});
+    QTRY_COMPARE_WITH_TIMEOUT(fTrainer->size(), smallest, 5000);
+    EXPECT_EQ(xSize(*fTrainer), smallest);
+    EXPECT_EQ(fTrainer->frameGeometry().size(), design);
+    EXPECT_EQ(LayoutProblems(fTrainer), std::vector<std::string>{});
+
+    const auto keepsItsSize = [](TForm *dialog) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(300); // framed and fitted
+        const QSize size = dialog->size();
+        for (const QSize asked : {size + QSize(90, 70), QSize(120, 60)}) {
+            askSize(*dialog, asked);
+            EXPECT_EQ(dialog->size(), size);
+            EXPECT_EQ(xSize(*dialog), size);
+        }
+        dialog->close();
+    };
+    fTrainer->Abfrage1Click();
+    keepsItsSize(fSettings);
+    fTrainer->Lektionenauswhlen1Click();
+    keepsItsSize(fChoose2);
+    fTrainer->Benutzen1Click();
+    keepsItsSize(fLexikon);
+    fTrainer->hide();
+
+    fEditor->show();
+    fEditor->NeueLektionsdateierstelle1Click();
+    fEditor->Auswhlen1Click();
+    keepsItsSize(fChoose);
+    fEditor->Auswhlen1Click();
+    fChoose->btnNewClick();
+    keepsItsSize(fEditName);
+    fChoose->close();
+    DestroyForms();
+    SetExeDirForTests({});
 }

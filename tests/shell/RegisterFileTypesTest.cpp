@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include "files/SafeWrite.h"
+#include "files/TestFaults.h"
 #include "platform/DesktopBinding.h"
 #include "platform/Registry.h"
 #include "shell/RegisterFileTypes.h"
@@ -138,6 +139,7 @@ TEST_F(RegisterFileTypesTest, UnwritableStoreFailsAtTheFirstStepWritingNothing)
     struct Case {
         const char *what;
         void (*prepare)(const fs::path &store);
+        TFileFaults faults = {};
     };
     const std::vector<Case> cases = {
         {"store folder is a file",
@@ -157,34 +159,34 @@ TEST_F(RegisterFileTypesTest, UnwritableStoreFailsAtTheFirstStepWritingNothing)
              fs::create_directories(s.parent_path());
              ASSERT_EQ(::mkfifo(s.c_str(), 0600), 0);
          }},
-        {"store folder missing, write cut at once",
-         [](const fs::path &) { SetTextFileWriteLimitForTest(0); }},
+        {"store folder missing, write cut at once", [](const fs::path &) {}, {.writeLimit = 0}},
         {"write cut after 20 bytes",
          [](const fs::path &s) {
              fs::create_directories(s.parent_path());
              WriteBytes(s, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n");
-             SetTextFileWriteLimitForTest(20);
-         }},
+         },
+         {.writeLimit = 20}},
         {"full disk",
          [](const fs::path &s) {
              fs::create_directories(s.parent_path());
              WriteBytes(s, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\fremd]\r\n@=\"x\"\r\n\r\n");
-             SetTempFileErrorForTest(ENOSPC);
-         }},
+         },
+         {.tempFileError = ENOSPC}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(data);
         c.prepare(store);
         const auto before = snapshot();
-        try {
-            RegisterFileType("/opt/merkwerk");
-            ADD_FAILURE() << "no error";
-        } catch (const ERegistryException &e) {
-            EXPECT_EQ(std::string(e.what()), "Konnte Daten für '' nicht setzen");
+        {
+            const TFileFaultsForTest faults(c.faults);
+            try {
+                RegisterFileType("/opt/merkwerk");
+                ADD_FAILURE() << "no error";
+            } catch (const ERegistryException &e) {
+                EXPECT_EQ(std::string(e.what()), "Konnte Daten für '' nicht setzen");
+            }
         }
-        SetTextFileWriteLimitForTest(std::nullopt);
-        SetTempFileErrorForTest(std::nullopt);
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(toolCalls(), "");
         if (fs::exists(data))
@@ -267,15 +269,12 @@ TEST_F(RegisterFileTypesTest, FailedDesktopWritesKeepTheOldFiles)
         fs::remove(desktopEntry);
         fs::remove(mimePackage);
         const auto before = snapshot();
-        if (step == 0)
-            SetTextFileWriteLimitForTest(0);
-        else if (step == 1)
-            SetTextFileWriteLimitForTest(30);
-        else
-            SetTempFileErrorForTest(ENOSPC);
-        EXPECT_EQ(MirrorLekBinding(), TMirror::Failed);
-        SetTextFileWriteLimitForTest(std::nullopt);
-        SetTempFileErrorForTest(std::nullopt);
+        {
+            const TFileFaultsForTest faults(step == 0   ? TFileFaults{.writeLimit = 0}
+                                            : step == 1 ? TFileFaults{.writeLimit = 30}
+                                                        : TFileFaults{.tempFileError = ENOSPC});
+            EXPECT_EQ(MirrorLekBinding(), TMirror::Failed);
+        }
         EXPECT_EQ(snapshot(), before);
         for (const auto &e : fs::recursive_directory_iterator(dir.path()))
             EXPECT_NE(e.path().filename().string().front(), '.') << e.path();

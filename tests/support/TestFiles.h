@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,17 @@ inline void rewriteKeepingStamp(const std::filesystem::path &p, const std::strin
     const bool stamped = ::futimens(fd, times) == 0;
     ::close(fd);
     ASSERT_TRUE(written && stamped);
+}
+
+// The file's time of last change put an hour back, as for a file saved long before it is read:
+// its stamp then tells a later change apart (a change just before a reading could keep it).
+inline void ageFile(const std::filesystem::path &p)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec -= 3600;
+    const timespec times[2] = {now, now};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
 }
 
 // Root may write anything, so checks of refused writes run as an unprivileged user then; the

@@ -73,11 +73,11 @@ protected:
     static std::string panel(int i) { return find<TStatusBar>(fTrainer, "StatusBar1")->PanelText(i); }
     static QString light() { return find<TShape>(fTrainer, "ampel")->BrushColor().name(); }
 
-    // The enabled menu items besides the three always enabled ones.
+    // The enabled menu items besides the four always enabled ones.
     static QStringList usable()
     {
         QStringList out;
-        for (const char *name : {"Lektionenauswhlen1", "Drucken1", "DruckerEinrichtung1", "Info1",
+        for (const char *name : {"Lektionenauswhlen1", "Drucken1", "Info1",
                                  "Betrachten1", "Vokabeln1", "Benutzen1"}) {
             if (action(name)->isEnabled())
                 out << QString::fromLatin1(name);
@@ -182,7 +182,7 @@ TEST_F(TrainerTest, WindowAtStartAndMenuStates)
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
     EXPECT_EQ(usable(), QStringList{});
-    for (const char *name : {"Lektionsdateiffnen1", "Beenden1", "Abfrage1"})
+    for (const char *name : {"Lektionsdateiffnen1", "DruckerEinrichtung1", "Beenden1", "Abfrage1"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
 
     // Captions, in menu order, separators as "-".
@@ -221,7 +221,8 @@ TEST_F(TrainerTest, WindowAtStartAndMenuStates)
     EXPECT_EQ(fTrainer->Caption(), "Merkwerk - ");
     chooseLessons({1});
     EXPECT_EQ(usable(),
-              (QStringList{"Lektionenauswhlen1", "Info1", "Betrachten1", "Vokabeln1", "Benutzen1", "btnGo"}));
+              (QStringList{"Lektionenauswhlen1", "Drucken1", "Info1", "Betrachten1", "Vokabeln1", "Benutzen1",
+                           "btnGo"}));
     // "&Vokabeln abfragen..." opens its dialog over the disabled trainer; cancelled, the quiz
     // is as it was.
     action("Vokabeln1")->trigger();
@@ -257,7 +258,8 @@ TEST_F(TrainerTest, OpenDialogSetup)
     ASSERT_EQ(dialogs.fileDialogs.size(), 1U);
     const TFileDialogSetup &d = dialogs.fileDialogs[0];
     EXPECT_FALSE(d.save);
-    EXPECT_EQ(d.nameFilters, (QStringList{"Lektionsdateien (*.lek)", "Alle Dateien (*)"}));
+    EXPECT_EQ(d.nameFilters, (QStringList{"Lektionsdateien (*.lek)", "KVTML-Dateien (*.kvtml)",
+                                          "Tabellen (*.csv *.tsv *.txt)", "Alle Dateien (*)"}));
     EXPECT_EQ(d.filterIndex, 0);
     EXPECT_EQ(d.defaultSuffix, "lek");
     // Cancelled: nothing changes.
@@ -365,6 +367,7 @@ TEST_F(TrainerTest, CommandLineFileIsReadOnEveryShowing)
 TEST_F(TrainerTest, UnchangedCommandLineFileIsKeptBrokenOneReadAgain)
 {
     const fs::path file = twoLessons();
+    ageFile(file);
     SetArguments({file.string()});
     fMainForm->show();
     const auto showTrainer = [] {
@@ -412,6 +415,7 @@ TEST_F(TrainerTest, CommandLineFileReadAheadIsWhatTheTrainerShows)
     SetArguments({file.string()});
     fMainForm->show();
     // Read ahead, then other names under the same stamp: the trainer takes what was read.
+    ageFile(file);
     TReadAhead::Start(file);
     TReadAhead::Wait();
     std::string bytes = ReadBytes(file);

@@ -6,14 +6,17 @@
 #include "widgets/Design.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Forms.h"
+#include "widgets/ListBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,48 @@ TEST(LayoutCheck, FindsCutTextsAndCoveredControls)
     over->move(200, 100);
     out->move(300, 200);
     EXPECT_EQ(LayoutProblems(&form), std::vector<std::string>{});
+}
+
+// A row as high as the font's height cuts the dots of "Ü" and the tails of "g": the check
+// finds that in a plain list view, and the list box's rows keep every letter whole at the
+// fonts the windows meet (the design pixels' 6 points, the desktop's, 11 and 14 points).
+TEST(LayoutCheck, ListRowsKeepUmlautsAndDescendersWhole)
+{
+    const std::vector<std::string> items = {"\xDC"
+                                            "bung",
+                                            "Tiere", "\xC4pfel und Birnen", "gypsy"};
+    // Qt's own rows are the font's height up to 11 points; at 14 its one more pixel suffices.
+    const struct {
+        int points;
+        bool plainCut;
+    } cases[] = {{6, true}, {9, true}, {11, true}, {14, false}};
+    for (const auto [points, plainCut] : cases) {
+        SCOPED_TRACE(std::to_string(points) + " pt");
+        TForm form;
+        form.setObjectName(QStringLiteral("fChoose"));
+        form.setFont(sized(points));
+        auto *plain = new QListView(form.Client());
+        plain->setObjectName(QStringLiteral("plainList"));
+        auto *model = new QStringListModel({QStringLiteral("Übung"), QStringLiteral("gypsy")}, plain);
+        plain->setModel(model);
+        plain->setGeometry(0, 0, 150, 200);
+        auto *box = new TListBox(form.Client());
+        box->setObjectName(QStringLiteral("listLessons"));
+        box->setGeometry(160, 0, 150, 200);
+        box->SetItems(items);
+        form.SetClientSize(400, 250);
+        form.show();
+        QApplication::processEvents();
+        std::string all;
+        for (const std::string &p : LayoutProblems(&form))
+            all += p + '\n';
+        EXPECT_EQ(all.find("plainList row 0") != std::string::npos, plainCut) << all;
+        EXPECT_EQ(all.find("listLessons"), std::string::npos) << all;
+        const QFontMetrics fm(box->font());
+        const int row = box->visualRect(box->model()->index(0, 0)).height();
+        EXPECT_GE(row, fm.tightBoundingRect(QStringLiteral("Üg")).height());
+        EXPECT_EQ(box->visualRect(box->model()->index(3, 0)).top(), 3 * row) << "every row as high";
+    }
 }
 
 // Qt's own texts read German: the context menu of an input, the buttons of a message box

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +93,46 @@ QRect groupTitle(const QGroupBox *g)
     return g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
 }
 
+// The rows of a list: the style centres a row's text on the font's height (ascent to
+// descent) and clips it to the row, so every letter's ink must lie inside the row. Each row
+// in view is checked with its own text, and the first with accented capitals and
+// descenders, which any item may hold.
+void checkRows(std::vector<std::string> &out, const QWidget *window, const QListView *list)
+{
+    const QAbstractItemModel *model = list->model();
+    if (!model || model->rowCount() == 0)
+        return;
+    const QFontMetrics fm(list->font());
+    const auto cut = [&](const QRect &row, const QString &text) {
+        const int top = row.top() + (row.height() - fm.height()) / 2;
+        const QRect ink = fm.tightBoundingRect(text).translated(0, top + fm.ascent());
+        return ink.top() < row.top() || ink.bottom() > row.bottom();
+    };
+    const auto report = [&](int r, const QRect &row, const QString &text) {
+        out.push_back(QStringLiteral("%1: %2 row %3 \"%4\" is cut: its ink, %5 pixels high and centred, does "
+                                     "not lie within the row of %6")
+                          .arg(nameOf(window), nameOf(list))
+                          .arg(r)
+                          .arg(text)
+                          .arg(fm.tightBoundingRect(text).height())
+                          .arg(row.height())
+                          .toStdString());
+    };
+    const QString probe = QStringLiteral("Übung ÄÖÉ gjpqy");
+    const QRect first = list->visualRect(model->index(0, 0));
+    if (cut(first, probe))
+        report(0, first, probe);
+    const QRect view = list->viewport()->rect();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QRect row = list->visualRect(model->index(r, 0));
+        if (row.top() > view.bottom())
+            break;
+        const QString text = model->index(r, 0).data().toString();
+        if (row.isValid() && cut(row, text))
+            report(r, row, text);
+    }
+}
+
 void checkText(std::vector<std::string> &out, const QWidget *window, const QWidget *w)
 {
     if (const auto *label = qobject_cast<const QLabel *>(w)) {
@@ -131,6 +172,8 @@ void checkText(std::vector<std::string> &out, const QWidget *window, const QWidg
         const QSize need(w->fontMetrics().horizontalAdvance(StripAccel(group->title())),
                          w->fontMetrics().height());
         compare(out, window, w, group->title(), need, title.intersected(group->rect()).size());
+    } else if (const auto *list = qobject_cast<const QListView *>(w)) {
+        checkRows(out, window, list);
     }
 }
 

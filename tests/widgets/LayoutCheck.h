@@ -1,8 +1,9 @@
 #pragma once
 
 // What a user sees go wrong in a window's layout: a text that needs more room than its
-// control gives it (by the control's own font and style), or two visible controls side by
-// side that overlap, or a control that sticks out of its container.
+// control gives it (by the control's own font and style), a list row that cuts the ink of its
+// letters (umlauts, accents, descenders), two visible controls side by side that overlap,
+// or a control that sticks out of its container.
 
 #include <QFont>
 
