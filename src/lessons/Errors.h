@@ -1,6 +1,7 @@
 #pragma once
 
-// The lesson data's own error; the rest of the family lives with the files.
+// The lesson data's own errors, both refusals to save; the rest of the family (EListError,
+// EFOpenError and the others) lives with the files.
 
 #include "files/Errors.h"
 
