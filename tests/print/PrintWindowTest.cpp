@@ -13,14 +13,15 @@
 #include "trainer/uTrainer.h"
 #include "widgets/Controls.h"
 #include "widgets/ListBox.h"
+#include "widgets/PrintDialogs.h"
 
 #include <QCheckBox>
 #include <QMenu>
 #include <QPageSetupDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <sys/stat.h>
 
@@ -68,13 +69,11 @@ protected:
 
     static QAction *action(const char *name) { return find<QAction>(fTrainer, name); }
 
-    // Prints what the dialog's printer shows into a PDF, as its print button would.
-    static void printToPdf(QPrintPreviewDialog &dialog, const fs::path &file)
+    // Saves what the preview shows as a PDF through its button, the file chosen in the file dialog.
+    void printToPdf(TPreviewDialog &dialog, const fs::path &file)
     {
-        QPrinter *printer = dialog.printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromStdString(file.string()));
-        emit dialog.paintRequested(printer);
+        print.ChooseFile(file);
+        find<QAction>(&dialog, "actPdf")->trigger();
     }
 
     static QString text(const fs::path &file)
@@ -118,12 +117,12 @@ TEST_F(PrintWindowTest, TheListPrintsTheChosenLessonsInTheChosenOrder)
     const fs::path test = dir.path() / "test.pdf";
     int pages = 0;
     print.onDialog = [&](QDialog &d) {
-        auto &dialog = dynamic_cast<QPrintPreviewDialog &>(d);
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
         EXPECT_TRUE(dialog.accessibleName().endsWith(" - Liste")) << dialog.accessibleName().toStdString();
         EXPECT_EQ(dialog.accessibleName(), dialog.windowTitle());
         // The preview shows its pages once it is up.
         dialog.show();
-        pages = dialog.findChild<QPrintPreviewWidget *>()->pageCount();
+        pages = dialog.PageCount();
         auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("chkTestbogen"));
         EXPECT_NE(box, nullptr);
         if (!box)
@@ -174,10 +173,10 @@ TEST_F(PrintWindowTest, ATestSheetDrawnAtRandomPrintsAsThePreviewShowedIt)
     find<QPushButton>(fChoose2, "btnOK")->click();
     fSettings->radioRichtung->SetItemIndex(2);
     print.onDialog = [&](QDialog &d) {
-        auto &dialog = dynamic_cast<QPrintPreviewDialog &>(d);
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
         dialog.findChild<QCheckBox *>(QStringLiteral("chkTestbogen"))->setChecked(true);
-        // The preview painted anew, then printed twice: the same sides each time.
-        dialog.findChild<QPrintPreviewWidget *>()->updatePreview();
+        // The preview laid out anew, then printed twice: the same sides each time.
+        dialog.LayOutAnew();
         printToPdf(dialog, dir.path() / "eins.pdf");
         printToPdf(dialog, dir.path() / "zwei.pdf");
         return int(QDialog::Accepted);
@@ -194,7 +193,7 @@ TEST_F(PrintWindowTest, CardsPreviewAndCancellingPrintsNothing)
     openAndChoose({0});
     const fs::path cards = dir.path() / "karten.pdf";
     print.onDialog = [&](QDialog &d) {
-        auto &dialog = dynamic_cast<QPrintPreviewDialog &>(d);
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
         EXPECT_TRUE(dialog.accessibleName().endsWith(" - Karten")) << dialog.accessibleName().toStdString();
         printToPdf(dialog, cards);
         return int(QDialog::Accepted);
@@ -209,7 +208,7 @@ TEST_F(PrintWindowTest, CardsPreviewAndCancellingPrintsNothing)
     const fs::path none = dir.path() / "nichts.pdf";
     QPrinter *seen = nullptr;
     print.onDialog = [&](QDialog &d) {
-        seen = dynamic_cast<QPrintPreviewDialog &>(d).printer();
+        seen = dynamic_cast<TPreviewDialog &>(d).printer();
         seen->setOutputFormat(QPrinter::PdfFormat);
         seen->setOutputFileName(QString::fromStdString(none.string()));
         return int(QDialog::Rejected);
@@ -225,7 +224,7 @@ TEST_F(PrintWindowTest, AFailingPrintShowsTheErrorBoxAndLosesNothing)
     const std::string caption = fTrainer->Caption().toStdString();
     const fs::path target = dir.path() / "fehlt" / "liste.pdf";
     print.onDialog = [&](QDialog &d) {
-        printToPdf(dynamic_cast<QPrintPreviewDialog &>(d), target);
+        printToPdf(dynamic_cast<TPreviewDialog &>(d), target);
         return int(QDialog::Accepted);
     };
     print.Answer("OK");
@@ -266,7 +265,7 @@ TEST_F(PrintWindowTest, ThePageSetupIsKeptForLaterPrintsAndInTheSettingsFile)
     openAndChoose({0});
     QPageSize used;
     print.onDialog = [&](QDialog &d) {
-        used = dynamic_cast<QPrintPreviewDialog &>(d).printer()->pageLayout().pageSize();
+        used = dynamic_cast<TPreviewDialog &>(d).printer()->pageLayout().pageSize();
         return int(QDialog::Rejected);
     };
     action("Liste1")->trigger();
