@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -122,8 +123,19 @@ TPreviewDialog::TPreviewDialog(QWidget *owner, QPrinter &printer)
     FBar->setAccessibleName(QStringLiteral("Vorschau"));
     FBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
+    // Print and PDF first, where a narrow window never folds them away.
+    QAction *print = AddAction("actDrucken", QStringLiteral("Drucken..."), QStringLiteral("Ctrl+P"));
+    QAction *pdf = AddAction("actPdf", QStringLiteral("Als PDF speichern..."));
+    FBar->addSeparator();
+    const auto icon = [this](QAction *action, QStyle::StandardPixmap pixmap) {
+        action->setIcon(style()->standardIcon(pixmap));
+        if (auto *button = qobject_cast<QToolButton *>(FBar->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    };
     QAction *first = AddAction("actErsteSeite", QStringLiteral("Erste Seite"), QStringLiteral("Ctrl+Home"));
+    icon(first, QStyle::SP_MediaSkipBackward);
     QAction *previous = AddAction("actVorigeSeite", QStringLiteral("Vorige Seite"));
+    icon(previous, QStyle::SP_MediaSeekBackward);
     FPageBox->setObjectName(QStringLiteral("spinSeite"));
     FPageBox->setAccessibleName(QStringLiteral("Seite"));
     FPageBox->setKeyboardTracking(false);
@@ -132,8 +144,10 @@ TPreviewDialog::TPreviewDialog(QWidget *owner, QPrinter &printer)
     FPagesLabel->setAccessibleName(QStringLiteral("Seitenzahl"));
     FBar->addWidget(FPagesLabel);
     QAction *next = AddAction("actNaechsteSeite", QStringLiteral("Nächste Seite"));
+    icon(next, QStyle::SP_MediaSeekForward);
     QAction *lastPage =
         AddAction("actLetzteSeite", QStringLiteral("Letzte Seite"), QStringLiteral("Ctrl+End"));
+    icon(lastPage, QStyle::SP_MediaSkipForward);
     FBar->addSeparator();
     QAction *width = AddAction("actSeitenbreite", QStringLiteral("Seitenbreite"));
     QAction *whole = AddAction("actGanzeSeite", QStringLiteral("Ganze Seite"));
@@ -148,9 +162,6 @@ TPreviewDialog::TPreviewDialog(QWidget *owner, QPrinter &printer)
         orientation->addAction(a);
     }
     QAction *setup = AddAction("actSeiteEinrichten", QStringLiteral("Seite einrichten..."));
-    FBar->addSeparator();
-    QAction *print = AddAction("actDrucken", QStringLiteral("Drucken..."), QStringLiteral("Ctrl+P"));
-    QAction *pdf = AddAction("actPdf", QStringLiteral("Als PDF speichern..."));
 
     FScroll->setObjectName(QStringLiteral("scrSeiten"));
     FScroll->setAccessibleName(QStringLiteral("Seiten"));
@@ -256,7 +267,10 @@ void TPreviewDialog::SetZoom(double zoom, TFit fit)
 {
     FFit = fit;
     const QSizeF paper = FPrinter.pageLayout().fullRectPixels(FPrinter.logicalDpiX()).size();
-    const QSize room = FScroll->viewport()->size() - QSize(2 * kGap, 2 * kGap);
+    // The room without the scroll bar that a fitted width brings.
+    const int bar =
+        FScroll->verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize room = FScroll->viewport()->size() - QSize(2 * kGap + bar, 2 * kGap);
     if (fit == TFit::Width || fit == TFit::Page)
         zoom = room.width() / paper.width();
     if (fit == TFit::Page)

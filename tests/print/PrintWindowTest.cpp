@@ -15,7 +15,9 @@
 #include "widgets/ListBox.h"
 #include "widgets/PrintDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -186,6 +188,72 @@ TEST_F(PrintWindowTest, ATestSheetDrawnAtRandomPrintsAsThePreviewShowedIt)
     EXPECT_EQ(one, two);
     // Both sides occur: drawn, not fixed.
     EXPECT_TRUE(one.contains("wort1") && one.contains("bed1")) << one.toStdString();
+}
+
+TEST_F(PrintWindowTest, ThePreviewPaintsOnlyThePagesItShowsMovesThroughThemAndPrints)
+{
+    std::vector<std::string> lines{"Viele"};
+    for (int i = 0; i < 600; ++i)
+        lines.push_back("wort" + std::to_string(1000 + i) + "^bed" + std::to_string(1000 + i) + "^");
+    print.ChooseFile(lessonFile("viele.lek", lines));
+    action("Lektionsdateiffnen1")->trigger();
+    find<TListBox>(fChoose2, "listFile")->SetItemIndex(0);
+    find<TSpeedButton>(fChoose2, "SpeedButton2")->click();
+    find<QPushButton>(fChoose2, "btnOK")->click();
+    const fs::path printed = dir.path() / "gedruckt.pdf";
+    int pages = 0;
+    print.onDialog = [&](QDialog &d) {
+        if (d.objectName() == "PrintDialog1") {
+            // The user picks a PDF file as the printer.
+            QPrinter *printer = dynamic_cast<QPrintDialog &>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(printed.string()));
+            return int(QDialog::Accepted);
+        }
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
+        dialog.resize(700, 800);
+        dialog.show();
+        QApplication::processEvents();
+        pages = dialog.PageCount();
+        auto *number = find<QSpinBox>(&dialog, "spinSeite");
+        EXPECT_GE(pages, 8);
+        EXPECT_EQ(number->maximum(), pages);
+        EXPECT_EQ(find<QLabel>(&dialog, "lblSeiten")->text().trimmed(), QStringLiteral("von %1").arg(pages));
+        EXPECT_EQ(number->value(), 1);
+        // The first page fills the view's width: it and perhaps the next are painted, no more.
+        EXPECT_GE(dialog.PaintedPages(), 1);
+        EXPECT_LE(dialog.PaintedPages(), 2);
+
+        find<QAction>(&dialog, "actLetzteSeite")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.CurrentPage(), pages);
+        EXPECT_EQ(number->value(), pages);
+        EXPECT_LE(dialog.PaintedPages(), 4);
+        find<QAction>(&dialog, "actVorigeSeite")->trigger();
+        EXPECT_EQ(dialog.CurrentPage(), pages - 1);
+        number->setValue(3);
+        EXPECT_EQ(dialog.CurrentPage(), 3);
+        find<QAction>(&dialog, "actErsteSeite")->trigger();
+        EXPECT_EQ(number->value(), 1);
+
+        // Across, the pages are shorter: more of them.
+        find<QAction>(&dialog, "actQuerformat")->trigger();
+        EXPECT_EQ(dialog.printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_GT(dialog.PageCount(), pages);
+        EXPECT_TRUE(find<QAction>(&dialog, "actQuerformat")->isChecked());
+        EXPECT_FALSE(find<QAction>(&dialog, "actHochformat")->isChecked());
+        find<QAction>(&dialog, "actHochformat")->trigger();
+        EXPECT_EQ(dialog.PageCount(), pages);
+
+        find<QAction>(&dialog, "actDrucken")->trigger();
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        return dialog.result();
+    };
+    action("Liste1")->trigger();
+    EXPECT_EQ(print.shown, (std::vector<QString>{"PreviewListe1", "PrintDialog1"}));
+    EXPECT_TRUE(print.boxes.empty());
+    EXPECT_EQ(pdf::Pages(printed), pages);
+    EXPECT_TRUE(text(printed).contains("wort1599"));
 }
 
 TEST_F(PrintWindowTest, CardsPreviewAndCancellingPrintsNothing)
