@@ -116,12 +116,12 @@ int Preview(std::size_t entries, const std::filesystem::path &dir, int runs)
     };
     int ownPages = 0;
     int painted = 0;
-    const auto own = [&] {
+    const auto own = [&](bool cards) {
         TPreviewDialog dialog(nullptr, *printer);
         dialog.resize(1000, 1200);
         std::unique_ptr<TPagedPrint> paged;
         dialog.OnLayOut = [&](QPrinter &p) {
-            paged = LayOutList(p, loaded->job, {});
+            paged = cards ? LayOutCards(p, loaded->job) : LayOutList(p, loaded->job, {});
             return paged->PageCount();
         };
         dialog.OnPaintPage = [&](QPainter &painter, int page) { paged->PaintPage(painter, page); };
@@ -144,15 +144,19 @@ int Preview(std::size_t entries, const std::filesystem::path &dir, int runs)
     std::vector<double> before, after, laidOut;
     for (int r = 0; r < runs; ++r) {
         before.push_back(qt());
-        after.push_back(own());
+        after.push_back(own(false));
         laidOut.push_back(layout());
     }
     const double b = Median(before), a = Median(after);
+    const int listPages = ownPages, listPainted = painted;
+    // The cards' preview once: its layout fits every entry's texts.
+    const double cards = own(true);
     std::printf(
         "preview of %zu entries (%d pages; the program's %d, %d painted), first page shown, median of "
         "%d: Qt's preview %.3f s, the program's %.3f s (layout alone %.3f s): %.1fx faster; reading "
-        "the lessons %.3f s\n",
-        entries, pages, ownPages, painted, runs, b, a, Median(laidOut), b / a, loaded->seconds);
+        "the lessons %.3f s; the program's preview of the cards (%d pages, %d painted) %.3f s\n",
+        entries, pages, listPages, listPainted, runs, b, a, Median(laidOut), b / a, loaded->seconds, ownPages,
+        painted, cards);
     return 0;
 }
 
