@@ -50,7 +50,7 @@ public:
     {
         const QSizeF paper =
             FDialog.FPrinter.pageLayout().fullRectPixels(FDialog.FPrinter.logicalDpiX()).size();
-        return QSize(std::max(1, static_cast<int>(std::lround(paper.width() * FDialog.FZoom))),
+        return QSize(std::max(1, static_cast<int>(paper.width() * FDialog.FZoom)),
                      std::max(1, static_cast<int>(std::lround(paper.height() * FDialog.FZoom))));
     }
     int PageTop(int page) const { return kGap + page * (PageSize().height() + kGap); }
