@@ -1,15 +1,19 @@
 // Google Benchmark cases for the lesson data on a generated file of 1,000 lessons and
-// 1,000,000 entries (MERKWERK_BENCH_ENTRIES sets another count).
+// 1,000,000 entries (MERKWERK_BENCH_ENTRIES sets another count), and readings of many sizes.
 
 #include "Generator.h"
 
+#include "lessons/EntryArena.h"
 #include "lessons/Lessons.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -80,6 +84,32 @@ void SearchBedeutung(benchmark::State &state)
 }
 
 } // namespace
+
+// A reading of about KiB kibibytes (the first argument) from memory and its release, with its
+// entries placed in an arena (second argument 1) or each on its own (0): where the arena
+// starts to pay, which TEntryStore::arenaFrom follows.
+void ReadingBySize(benchmark::State &state)
+{
+    const auto entries = static_cast<std::size_t>(state.range(0)) * 1024 / 26; // ~26 bytes a line
+    const std::string text = GenerateLessonFile(std::max<std::size_t>(1, entries / 1000), entries);
+    const TArenaFromForTest arena(state.range(1) ? 0 : ~std::uint64_t{0});
+    for (auto _ : state) {
+        TLessons set;
+        set.SetText(text);
+        benchmark::DoNotOptimize(set.GetItems().data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    // What one reading keeps allocated while its lessons live (whole arena blocks included).
+    const auto allocated = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return static_cast<double>(info.uordblks + info.hblkhd);
+    };
+    const double before = allocated();
+    TLessons kept;
+    kept.SetText(text);
+    state.counters["kept_KiB"] = (allocated() - before) / 1024;
+}
+BENCHMARK(ReadingBySize)->ArgsProduct({{1, 16, 64, 256, 1024, 4096}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(LoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveToFile)->Unit(benchmark::kMillisecond);

@@ -8,9 +8,10 @@
 // difference is a real fault of the reader or the writer. The written bytes must also be a
 // fixed point: writing what was read back gives the same bytes again.
 //
-// Entries read from a line keep the line itself; entries changed by the editor keep separate
-// fields. Each entry read is also compared with one read field by field from the same line,
-// and every field must be something an entry line can hold.
+// Entries of a small reading are entries of their own, with separate fields; those of a large
+// one keep the line itself, packed in the reading's arena. The single lesson is read both ways,
+// and each entry read is compared with one read field by field from the same line; every field
+// must be something an entry line can hold.
 //
 // The first byte also chooses where the bytes are cut in two for the line splitter, which must
 // read a text delivered in pieces (as files are read) like one delivered whole.
@@ -19,6 +20,7 @@
 // middle whatever their size: lessons, entries and the format break must be those of reading
 // them whole.
 
+#include "lessons/EntryArena.h"
 #include "lessons/Errors.h"
 #include "lessons/Lessons.h"
 #include "lessons/LineScanner.h"
@@ -27,6 +29,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,10 +99,14 @@ void LessonSet(std::string_view bytes)
     Check(Snapshot(fromLines) == read);
 }
 
-void SingleLesson(std::string_view bytes)
+void SingleLesson(std::string_view bytes, bool placed)
 {
     TVocabulary lesson;
     try {
+        // Placed, its entries keep their lines packed in the reading's arena.
+        std::optional<TArenaFromForTest> arena;
+        if (placed)
+            arena.emplace(0);
         lesson.SetText(bytes);
     } catch (const EListError &) {
         return; // no name line: an empty text
@@ -108,8 +115,8 @@ void SingleLesson(std::string_view bytes)
     const std::vector<std::string> lines = SplitTextLines(bytes);
     Check(lines.size() == read.entries.size() + 1 && lines[0] == read.name);
     for (std::size_t i = 0; i < read.entries.size(); ++i) {
-        TVocabel byFields;
-        byFields.SetBedeutungen({}); // from now on it keeps separate fields
+        const TVocabelRef made = TVocabel::New(); // an entry of its own keeps separate fields
+        TVocabel &byFields = *made;
         byFields.SetLine(lines[i + 1]);
         const Entry &e = read.entries[i];
         Check(e == Entry{byFields.GetVokabel(), byFields.GetBedeutungen(), byFields.GetBemerkung()});
@@ -154,10 +161,11 @@ void SplitFile(std::string_view bytes)
     Check(fd >= 0 && ::ftruncate(fd, 0) == 0);
     Check(::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    SetSplitThresholdForTest(1);
     TLessons fromFile;
-    const auto split = Outcome(fromFile, [&path](TLessons &s) { s.LoadFromFile(path); });
-    SetSplitThresholdForTest(std::nullopt);
+    const auto split = Outcome(fromFile, [&path](TLessons &s) {
+        const TSplitThresholdForTest splitSmall(1);
+        s.LoadFromFile(path);
+    });
     TLessons whole;
     Check(split == Outcome(whole, [bytes](TLessons &s) { s.SetText(bytes); }));
 }
@@ -168,7 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     LessonSet(bytes);
-    SingleLesson(bytes);
+    // A small reading makes entries of their own, a large one places them: both forms are read
+    // and compared with entries read field by field.
+    SingleLesson(bytes, false);
+    SingleLesson(bytes, true);
     SplitFile(bytes);
     if (size > 0)
         SplitInPieces(bytes, data[0] % (size + 1));

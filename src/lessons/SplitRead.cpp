@@ -8,7 +8,7 @@
 
 namespace {
 
-std::optional<std::uint64_t> splitThresholdForTest;
+thread_local std::optional<std::uint64_t> splitThresholdForTest;
 
 // Lessons of a lesson file are rarely longer than this; a file whose lessons are longer is read
 // on one thread.
@@ -34,9 +34,14 @@ std::optional<std::size_t> LineEndAt(std::string_view bytes, std::size_t at)
 
 } // namespace
 
-void SetSplitThresholdForTest(std::optional<std::uint64_t> bytes)
+TSplitThresholdForTest::TSplitThresholdForTest(std::uint64_t bytes) : FBefore(splitThresholdForTest)
 {
     splitThresholdForTest = bytes;
+}
+
+TSplitThresholdForTest::~TSplitThresholdForTest()
+{
+    splitThresholdForTest = FBefore;
 }
 
 std::optional<std::size_t> FindSplitIn(std::string_view bytes)

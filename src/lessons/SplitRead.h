@@ -4,7 +4,7 @@
 // boundary near its middle, each with its own scanner, reader and entry arena; the two
 // lists of lessons are joined afterwards. Every outcome is the one a single reading gives.
 
-#include "lessons/Lessons.h"
+#include "lessons/Lesson.h"
 
 #include "files/ReadFile.h"
 
@@ -34,8 +34,18 @@ struct TPartRead {
 // Files from this size on are read in two parts: below it a second thread costs more than it
 // saves.
 constexpr std::uint64_t splitThreshold = std::uint64_t{4} << 20;
-// Test seam, undone by passing nothing: another threshold, so that small files split.
-void SetSplitThresholdForTest(std::optional<std::uint64_t> bytes);
+// For tests: while it lives, FindSplit on this thread takes another threshold, so that small
+// files split. Other threads' readings go on as before.
+class TSplitThresholdForTest {
+public:
+    explicit TSplitThresholdForTest(std::uint64_t bytes);
+    ~TSplitThresholdForTest();
+    TSplitThresholdForTest(const TSplitThresholdForTest &) = delete;
+    TSplitThresholdForTest &operator=(const TSplitThresholdForTest &) = delete;
+
+private:
+    std::optional<std::uint64_t> FBefore;
+};
 
 // Where, in these bytes, a reader may start as if it had read everything before: after a byte
 // that is neither CR, LF nor NUL and two line ends behind it (CR LF, CR or LF each). The byte's

@@ -6,7 +6,13 @@
 #include "platform/Random.h"
 #include "progress/LearningProgress.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unordered_set>
 #include <utility>
 
@@ -25,56 +31,177 @@ std::string twoDigits(int value)
 
 } // namespace
 
+namespace {
+
+// Bit counts without the POPCNT instruction, which the x86-64 baseline lacks (the compiler's
+// popcount would be a library call): the count of each byte of `word`, in that byte.
+std::uint64_t ByteCounts(std::uint64_t word)
+{
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    return (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+}
+
+// The `rank`-th (0-based) set bit of `word`, which holds more than `rank` of them.
+int SelectBit(std::uint64_t word, int rank)
+{
+    const std::uint64_t counts = ByteCounts(word);
+    int byte = 0;
+    for (int count; (count = static_cast<int>((counts >> (8 * byte)) & 0xFF)) <= rank; ++byte)
+        rank -= count;
+    std::uint64_t rest = (word >> (8 * byte)) & 0xFF;
+    for (; rank > 0; --rank)
+        rest &= rest - 1;
+    return 8 * byte + std::countr_zero(rest);
+}
+
+// Sixteen children's counts as running sums: upTo[j] counts the entries of children 0 to j.
+struct alignas(64) TCountNode {
+    std::int32_t upTo[16];
+
+    // The child holding the `rank`-th entry of the node, which loses it; `rank` becomes the
+    // entry's rank within that child.
+    std::size_t Take(int &rank)
+    {
+#if defined(__SSE2__)
+        // Sixteen sums compared at once, and those from the child on lessened at once: no
+        // branch to guess wrong, where the way down is random.
+        const __m128i limit = _mm_set1_epi32(rank + 1);
+        const __m128i all = _mm_set1_epi32(-1);
+        std::uint64_t below = 0; // four bits for each sum that is at most `rank`
+        for (std::size_t k = 0; k < 4; ++k) {
+            auto *const v = reinterpret_cast<__m128i *>(upTo + 4 * k);
+            const __m128i le = _mm_cmplt_epi32(_mm_load_si128(v), limit);
+            below |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(le)))
+                     << (16 * k);
+            _mm_store_si128(v, _mm_add_epi32(_mm_load_si128(v), _mm_xor_si128(le, all)));
+        }
+        // The sums grow from child to child: those at most `rank` come first.
+        const auto child = static_cast<std::size_t>(std::countr_one(below) / 4);
+        if (child > 0)
+            rank -= upTo[child - 1];
+        return child;
+#else
+        std::size_t child = 0;
+        while (upTo[child] <= rank)
+            ++child;
+        if (child > 0)
+            rank -= upTo[child - 1];
+        for (std::size_t j = child; j < 16; ++j)
+            --upTo[j];
+        return child;
+#endif
+    }
+};
+
+// Nodes over `counts`, sixteen to a node (the missing ones of the last node count nothing).
+template <class Count> std::vector<TCountNode> NodesOver(const std::vector<Count> &counts)
+{
+    std::vector<TCountNode> nodes((counts.size() + 15) / 16);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        std::int32_t sum = 0;
+        for (std::size_t j = 0; j < 16; ++j) {
+            const std::size_t i = 16 * n + j;
+            sum += i < counts.size() ? static_cast<std::int32_t>(counts[i]) : 0;
+            nodes[n].upTo[j] = sum;
+        }
+    }
+    return nodes;
+}
+
+// The entries of a group (a node over sixteen words of the pool), with the structure that
+// finds the r-th of them still in the pool.
+class TGroup {
+public:
+    static constexpr int size = 1024;
+
+    explicit TGroup(int count)
+    {
+        for (int w = 0; w < 16; ++w) {
+            const int inWord = std::clamp(count - 64 * w, 0, 64);
+            FBits[w] = inWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inWord) - 1;
+            FNode.upTo[w] = std::min(count, 64 * (w + 1));
+        }
+    }
+
+    // The `rank`-th entry still in the group, which leaves it.
+    int Take(int rank)
+    {
+        const std::size_t w = FNode.Take(rank);
+        const int bit = SelectBit(FBits[w], rank);
+        FBits[w] &= ~(std::uint64_t{1} << bit);
+        return static_cast<int>(w) * 64 + bit;
+    }
+
+private:
+    TCountNode FNode;
+    std::uint64_t FBits[16];
+};
+
+} // namespace
+
 std::vector<int> RandomQueueOrder(int n)
 {
     std::vector<int> order;
     if (n <= 0)
         return order;
-    order.reserve(static_cast<std::size_t>(n));
 
-    // The pool as one bit per entry, 64 to a word, with a Fenwick tree over the words' bit
-    // counts: finding the r-th remaining entry and taking it out cost O(log n), where deleting
-    // from the middle of a list would make the shuffle quadratic. Both arrays stay in the
-    // cache for a million entries. The words are padded with empty ones to a power of two,
-    // so that the descent needs no bounds check.
-    const std::size_t used = (static_cast<std::size_t>(n) + 63) / 64;
-    std::size_t words = 1;
-    while (words < used)
-        words *= 2;
-    std::vector<std::uint64_t> bits(words, 0);
-    for (std::size_t i = 0; i < used; ++i)
-        bits[i] = ~std::uint64_t{0};
-    if (n % 64 != 0)
-        bits[used - 1] = (std::uint64_t{1} << (n % 64)) - 1;
-    std::vector<int> tree(words + 1); // 1-based; node i sums the words (i - lowbit(i), i]
-    for (std::size_t i = 1; i <= words; ++i) {
-        tree[i] += std::popcount(bits[i - 1]);
-        const std::size_t parent = i + (i & (~i + 1));
-        if (parent <= words)
-            tree[parent] += tree[i];
+    // The pool-and-delete permutation: each step takes the r-th of the entries still in the
+    // pool, r drawn from 0 to what remains. Taken one by one from one structure over all
+    // entries, each step's way down ends in memory larger than the cache from a few million
+    // entries on. So the steps go in two passes: the first finds each step's group of 1,024
+    // entries and its rank within the group, through counts of groups that stay in the cache;
+    // the second takes the entries group by group, steps in their order, each group's
+    // structure in the cache. The draws come first, in the order the steps make them.
+    const auto count = static_cast<std::size_t>(n);
+    order.resize(count);
+    for (std::size_t k = 0; k < count; ++k)
+        order[k] = Random(n - static_cast<int>(k));
+
+    const std::size_t groups = (count + TGroup::size - 1) / TGroup::size;
+    const auto groupSize = [n](std::size_t g) {
+        return std::min(TGroup::size, n - static_cast<int>(g) * TGroup::size);
+    };
+    std::vector<int> sizes(groups);
+    for (std::size_t g = 0; g < groups; ++g)
+        sizes[g] = groupSize(g);
+    std::vector<std::vector<TCountNode>> levels{NodesOver(sizes)};
+    while (levels.back().size() > 1) {
+        std::vector<int> totals;
+        totals.reserve(levels.back().size());
+        for (const TCountNode &node : levels.back())
+            totals.push_back(node.upTo[15]);
+        levels.push_back(NodesOver(totals));
     }
-
-    for (int remaining = n; remaining > 0; --remaining) {
-        int rank = Random(remaining); // 0-based among the entries still in the pool
-        // Down to the word holding it. Each node on the way whose range holds the chosen entry
-        // loses one (the root, which covers all, is never read). Written without branches, as
-        // the way down is random.
-        std::size_t pos = 0;
-        for (std::size_t step = words / 2; step > 0; step /= 2) {
-            int &count = tree[pos + step];
-            const int right = count <= rank ? 1 : 0;
-            rank -= count & -right;
-            count -= 1 - right;
-            pos += step & (std::size_t{0} - static_cast<std::size_t>(right));
+    // First pass: each step's group and its rank there, in place of its draw.
+    for (std::size_t k = 0; k < count; ++k) {
+        int rank = order[k];
+        std::size_t node = 0;
+        for (std::size_t l = levels.size(); l-- > 0;)
+            node = 16 * node + levels[l][node].Take(rank);
+        order[k] = static_cast<int>(node) * TGroup::size + rank;
+    }
+    // The steps by group, in their order within each group.
+    std::vector<std::size_t> next(groups + 1, 0);
+    for (std::size_t g = 0; g < groups; ++g)
+        next[g + 1] = next[g] + static_cast<std::size_t>(sizes[g]);
+    std::vector<std::uint32_t> steps(count);
+    for (std::size_t k = 0; k < count; ++k)
+        steps[next[static_cast<std::size_t>(order[k] / TGroup::size)]++] = static_cast<std::uint32_t>(k);
+    // Second pass: group by group, each step's entry.
+    constexpr std::size_t prefetchAhead = 32;
+    std::size_t at = 0;
+    for (std::size_t g = 0; g < groups; ++g) {
+        TGroup group(sizes[g]);
+        const int base = static_cast<int>(g) * TGroup::size;
+        for (const std::size_t end = at + static_cast<std::size_t>(sizes[g]); at < end; ++at) {
+            // The steps of a group lie all over the order: asked for well ahead, their places
+            // arrive together instead of one wait after another.
+            if (at + prefetchAhead < count)
+                __builtin_prefetch(&order[steps[at + prefetchAhead]], 1);
+            int &step = order[steps[at]];
+            step = base + group.Take(step % TGroup::size);
         }
-        // Then down to its bit.
-        std::uint64_t &word = bits[pos];
-        std::uint64_t rest = word;
-        for (; rank > 0; --rank)
-            rest &= rest - 1;
-        const std::uint64_t chosen = rest & (~rest + 1);
-        word &= ~chosen;
-        order.push_back(static_cast<int>(pos) * 64 + std::countr_zero(chosen));
     }
     return order;
 }

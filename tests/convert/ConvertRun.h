@@ -23,10 +23,12 @@ inline constexpr std::size_t convertBaseMemory = std::size_t(150) << 20;
 // `stdinFile`; with `memoryBytes`, its address space is bounded to that plus the base, so
 // that a run that would take more fails instead.
 inline TRun RunConvert(const std::filesystem::path &dir, const std::string &args,
-                       const std::string &stdinFile = "/dev/null", std::size_t memoryBytes = 0)
+                       const std::string &stdinFile = "/dev/null",
+                       [[maybe_unused]] std::size_t memoryBytes = 0)
 {
     std::string limit;
-#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's shadow memory takes more address space than any bound would leave.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     if (memoryBytes > 0)
         limit = "ulimit -v " + std::to_string((memoryBytes + convertBaseMemory) / 1024) + " && ";
 #endif

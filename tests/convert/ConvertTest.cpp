@@ -329,6 +329,11 @@ TEST_F(ConvertTest, StandardInputAndOutput)
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.out, "Tiere\r\nHund^dog^\r\n");
     EXPECT_EQ(RunConvert(dir.path(), "- out.lek", "in.csv").status, 2);
+    // A NUL ends a lesson file's text on standard input as on disk: endless zeros end at once.
+    const TRun zeros = RunConvert(dir.path(), "--from lek - --to lek -", "/dev/zero");
+    EXPECT_EQ(zeros.status, 0) << zeros.err;
+    EXPECT_EQ(zeros.out, "");
+    EXPECT_NE(zeros.err.find("ein NUL-Zeichen beendet die Lektionsdatei"), std::string::npos) << zeros.err;
 }
 
 TEST_F(ConvertTest, CharactersALessonFileCannotHold)

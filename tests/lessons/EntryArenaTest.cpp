@@ -1,6 +1,7 @@
 // The arena entries are read into: entries outlive the arena, and a block, with everything
 // its entries took on since, goes back only when nothing refers to any entry in it. Under
-// AddressSanitizer a block given back early, or fields never given back, fail the run.
+// AddressSanitizer a block given back early, or fields never given back, fail the run. The
+// readings here are small; each test makes them place their entries all the same.
 
 #include "lessons/EntryArena.h"
 #include "lessons/Lessons.h"
@@ -18,9 +19,17 @@ TEST(EntryArena, EntriesOutliveTheArenaAcrossBlocks)
     const std::size_t blocksBefore = TEntryArena::LiveBlocks();
     std::vector<TVocabelRef> kept;
     {
-        TEntryArena arena(TVocabel::ReleasePlaced);
+        std::string text = "L\r\n";
+        for (int i = 0; i < count; ++i)
+            text += "w" + std::to_string(i) + "^m^r\r\n";
+        TVocabulary lesson;
+        {
+            const TArenaFromForTest arena(0);
+            lesson.SetText(text); // its arena ends with the reading
+        }
+        ASSERT_EQ(lesson.GetItems().size(), static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
-            auto entry = TVocabel::FromLine("w" + std::to_string(i) + "^m^r", &arena);
+            const TVocabelRef entry = lesson.GetItems()[static_cast<std::size_t>(i)];
             if (i % 997 == 0)
                 kept.push_back(entry);
             if (i % 3 == 0)
@@ -45,6 +54,7 @@ TEST(EntryArena, EntriesOutliveTheArenaAcrossBlocks)
 
 TEST(EntryArena, ReloadedSetKeepsSharedEntries)
 {
+    const TArenaFromForTest arena(0);
     TLessons set;
     set.SetText("A\r\na^1^\r\nb^2^\r\n");
     TVocabulary quiz;
@@ -57,6 +67,7 @@ TEST(EntryArena, ReloadedSetKeepsSharedEntries)
 
 TEST(EntryArena, ReadListsGoWithTheLastOfThem)
 {
+    const TArenaFromForTest arena(0);
     const std::size_t before = TEntryArena::LiveBlocks();
     {
         TLessons set;

@@ -1,5 +1,6 @@
 // The entry and its entry line.
 
+#include "lessons/EntryArena.h"
 #include "lessons/Lessons.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +43,20 @@ TEST(Entry, SetLineReadsEveryShapeOfLine)
     };
     for (const LineCase &c : cases) {
         SCOPED_TRACE("line: " + c.line);
-        // A new entry keeps the line as read until its meanings are asked for as a list; one
-        // that was touched before reads into separate fields. Both must answer alike.
-        TVocabel packed;
-        packed.SetLine(c.line);
-        TVocabel fields;
-        fields.SetBedeutungen({});
-        fields.SetLine(c.line);
-        for (TVocabel *entry : {&packed, &fields}) {
+        // An entry read from a file keeps the line as read, packed in its reading's arena, until
+        // it is changed; one made on its own reads into separate fields. Both must answer alike.
+        const std::size_t blocks = TEntryArena::LiveBlocks();
+        TVocabulary read;
+        {
+            const TArenaFromForTest arena(0);
+            read.SetLines({"L", c.line});
+        }
+        ASSERT_EQ(read.GetItems().size(), 1u);
+        const TVocabelRef packed = read.GetItems()[0];
+        ASSERT_GT(TEntryArena::LiveBlocks(), blocks) << "the entry is placed";
+        const TVocabelRef fields = TVocabel::New();
+        fields->SetLine(c.line);
+        for (const TVocabelRef &entry : {packed, fields}) {
             EXPECT_EQ(entry->GetVokabel(), c.word);
             EXPECT_EQ(entry->GetBemerkung(), c.remark);
             EXPECT_EQ(entry->BuildLine(), c.rebuilt);
@@ -58,13 +65,17 @@ TEST(Entry, SetLineReadsEveryShapeOfLine)
             EXPECT_EQ(entry->GetVokabel(), c.word);
             EXPECT_EQ(entry->GetBemerkung(), c.remark);
             EXPECT_EQ(entry->GetLine(), c.rebuilt);
+            EXPECT_EQ(entry->LineSize(), c.rebuilt.size());
         }
+        // The packed entry read from the file's text gives the same line as one read alone.
+        EXPECT_EQ(TVocabel::FromLine(c.line)->BuildLine(), c.rebuilt);
     }
 }
 
 TEST(Entry, NewEntryIsEmpty)
 {
-    TVocabel entry;
+    const TVocabelRef made = TVocabel::New();
+    TVocabel &entry = *made;
     EXPECT_EQ(entry.GetVokabel(), "");
     EXPECT_TRUE(entry.GetBedeutungen().empty());
     EXPECT_EQ(entry.GetBemerkung(), "");
@@ -73,7 +84,8 @@ TEST(Entry, NewEntryIsEmpty)
 
 TEST(Entry, SettersSkipEmptyMeaningsOnly)
 {
-    TVocabel entry;
+    const TVocabelRef made = TVocabel::New();
+    TVocabel &entry = *made;
     entry.SetBedeutungen({"", "a", "", " ", "a", ""});
     EXPECT_EQ(entry.GetBedeutungen(), (Strings{"a", " ", "a"}));
     entry.AddBedeutung("");
@@ -95,7 +107,8 @@ TEST(Entry, SettersSkipEmptyMeaningsOnly)
 
 TEST(Entry, SetLineAddsToMeaningsAndReplacesWordAndRemark)
 {
-    TVocabel entry;
+    const TVocabelRef made = TVocabel::New();
+    TVocabel &entry = *made;
     entry.SetVokabel("old");
     entry.AddBedeutung("M0");
     entry.SetBemerkung("old remark");
@@ -110,11 +123,13 @@ TEST(Entry, SetLineAddsToMeaningsAndReplacesWordAndRemark)
 
 TEST(Entry, LineRoundTripsFieldsWithoutCaret)
 {
-    TVocabel entry;
+    const TVocabelRef made = TVocabel::New();
+    TVocabel &entry = *made;
     entry.SetVokabel("gehen");
     entry.SetBedeutungen({"to go", "to walk", " "});
     entry.SetBemerkung("ging, gegangen");
-    TVocabel back;
+    const TVocabelRef madeBack = TVocabel::New();
+    TVocabel &back = *madeBack;
     back.SetLine(entry.BuildLine());
     EXPECT_EQ(back.GetVokabel(), entry.GetVokabel());
     EXPECT_EQ(back.GetBedeutungen(), entry.GetBedeutungen());

@@ -1,5 +1,6 @@
 // The lesson set and the lesson file.
 
+#include "lessons/EntryArena.h"
 #include "lessons/Errors.h"
 #include "lessons/Lessons.h"
 #include "lessons/TextFile.h"
@@ -205,6 +206,7 @@ TEST_F(LessonSetFile, UnreadableFileLeavesTheSetAsItWas)
 
 TEST_F(LessonSetFile, QuizLessonOutlivesAReload)
 {
+    const TArenaFromForTest arena(0); // even these small readings place their entries
     WriteBytes(dir / "s.lek", "A\r\neins^one^\r\n\r\nB\r\nzwei^two^\r\n");
     TLessons set;
     set.LoadFromFile(dir / "s.lek");

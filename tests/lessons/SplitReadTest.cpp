@@ -81,16 +81,8 @@ Strings Outcome(TLessons &set, const std::function<void(TLessons &)> &read)
 
 class SplitRead : public ScratchDir {
 protected:
-    void SetUp() override
-    {
-        ScratchDir::SetUp();
-        SetSplitThresholdForTest(1);
-    }
-    void TearDown() override
-    {
-        SetSplitThresholdForTest(std::nullopt);
-        ScratchDir::TearDown();
-    }
+    // Small files split, for as long as the test runs.
+    const TSplitThresholdForTest FSplitSmall{1};
 
     std::optional<std::uint64_t> SplitOf(const std::filesystem::path &path)
     {

@@ -169,7 +169,8 @@ TEST(RandomQueueOrder, SamePermutationAsPoolAndDelete)
             ASSERT_EQ(RandSeed, seedAfter) << "the generator must advance exactly n times";
         }
     }
-    for (int n : {511, 512, 513, 1000, 4097}) {
+    // Past 16,384 entries the counts take a second level.
+    for (int n : {511, 512, 513, 1000, 4097, 16384, 16385, 20000}) {
         RandSeed = 777;
         const std::vector<int> expected = poolAndDelete(n);
         RandSeed = 777;
