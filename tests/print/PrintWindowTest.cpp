@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 
 #include <sys/stat.h>
@@ -254,6 +255,43 @@ TEST_F(PrintWindowTest, ThePreviewPaintsOnlyThePagesItShowsMovesThroughThemAndPr
     EXPECT_TRUE(print.boxes.empty());
     EXPECT_EQ(pdf::Pages(printed), pages);
     EXPECT_TRUE(text(printed).contains("wort1599"));
+}
+
+TEST_F(PrintWindowTest, ThePreviewZoomsAndTakesAPageSetupMadeInIt)
+{
+    openAndChoose({0, 1});
+    print.onDialog = [&](QDialog &d) {
+        if (d.objectName() == "PageSetup1") {
+            dynamic_cast<QPageSetupDialog &>(d).printer()->setPageSize(QPageSize(QPageSize::A6));
+            return int(QDialog::Accepted);
+        }
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
+        dialog.resize(700, 800);
+        dialog.show();
+        QApplication::processEvents();
+        auto *view = find<QScrollArea>(&dialog, "scrSeiten");
+        auto *pages = find<QWidget>(&dialog, "pnlSeiten");
+        // Fitted to the width at first; the whole page fits the view's height.
+        EXPECT_LE(pages->width(), view->viewport()->width());
+        EXPECT_GT(pages->width(), view->viewport()->width() * 3 / 4);
+        find<QAction>(&dialog, "actGanzeSeite")->trigger();
+        EXPECT_LE(pages->height(), view->viewport()->height());
+        const int whole = pages->width();
+        find<QAction>(&dialog, "actVergroessern")->trigger();
+        EXPECT_GT(pages->width(), whole);
+        find<QAction>(&dialog, "actVerkleinern")->trigger();
+        find<QAction>(&dialog, "actVerkleinern")->trigger();
+        EXPECT_LT(pages->width(), whole);
+        // A smaller paper chosen in the preview: the pages shown anew, narrower at the same zoom.
+        const int wide = pages->width();
+        find<QAction>(&dialog, "actSeiteEinrichten")->trigger();
+        EXPECT_EQ(dialog.printer()->pageLayout().pageSize().id(), QPageSize::A6);
+        EXPECT_LT(pages->width(), wide * 3 / 4);
+        EXPECT_EQ(find<QSpinBox>(&dialog, "spinSeite")->maximum(), dialog.PageCount());
+        return int(QDialog::Rejected);
+    };
+    action("Liste1")->trigger();
+    EXPECT_EQ(print.shown, (std::vector<QString>{"PreviewListe1", "PageSetup1"}));
 }
 
 TEST_F(PrintWindowTest, CardsPreviewAndCancellingPrintsNothing)
