@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kGap = 12; // screen pixels around and between the pages
 constexpr std::size_t kKeptImages = 12;
+constexpr qsizetype kKeptBytes = 96 << 20;
 
 } // namespace
 
@@ -85,8 +86,14 @@ private:
         auto it = FImages.find(page);
         if (it != FImages.end())
             return it->second;
-        // Pages far from this one go first.
-        while (FImages.size() >= kKeptImages) {
+        // Pages far from this one go first, while too many are kept or they take too much.
+        const auto bytes = [this] {
+            qsizetype sum = 0;
+            for (const auto &kept : FImages)
+                sum += kept.second.sizeInBytes();
+            return sum;
+        };
+        while (!FImages.empty() && (FImages.size() >= kKeptImages || bytes() > kKeptBytes)) {
             auto far = std::max_element(FImages.begin(), FImages.end(), [page](const auto &a, const auto &b) {
                 return std::abs(a.first - page) < std::abs(b.first - page);
             });
@@ -275,9 +282,10 @@ void TPreviewDialog::SetZoom(double zoom, TFit fit)
         zoom = room.width() / paper.width();
     if (fit == TFit::Page)
         zoom = std::min(zoom, room.height() / paper.height());
-    // From a thumbnail to four times the paper's size on a usual screen.
+    // From a thumbnail to twice the paper's size on the screen (a page image of A4 then
+    // takes 14 MiB).
     const double screen = static_cast<double>(logicalDpiX()) / FPrinter.logicalDpiX();
-    zoom = std::clamp(zoom, 0.1 * screen, 4 * screen);
+    zoom = std::clamp(zoom, 0.1 * screen, 2 * screen);
     const int page = CurrentPage();
     FZoom = zoom;
     FPages->Reset();
