@@ -3,6 +3,7 @@
 
 #include "convert/InMemory.h"
 #include "Bytes.h"
+#include "KvtmlSample.h"
 #include "TempDir.h"
 #include "convert/Convert.h"
 #include "lessons/Lessons.h"
@@ -12,22 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const char *const kKvtml = R"(<?xml version="1.0" encoding="UTF-8"?>
-<kvtml version="2.0">
-  <identifiers><identifier id="0"><name>Deutsch</name></identifier>
-    <identifier id="1"><name>Englisch</name></identifier></identifiers>
-  <entries>
-    <entry id="0"><translation id="0"><text>Übung</text></translation>
-      <translation id="1"><text>exercise</text></translation></entry>
-    <entry id="1"><translation id="0"><text>Tür</text></translation>
-      <translation id="1"><text>door</text></translation></entry>
-    <entry id="2"><translation id="0"><text>Stern</text></translation>
-      <translation id="1"><text>st^ar</text></translation></entry>
-  </entries>
-  <lessons><container><name>Haus</name><entry id="0"/><entry id="1"/></container></lessons>
-</kvtml>
-)";
 
 TEST(ConvertedFormatOf, ByNameAndFirstBytes)
 {
