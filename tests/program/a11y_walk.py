@@ -5,13 +5,17 @@
 # Run by a11y_walk.sh, which provides the X server, the window manager and the buses.
 # Usage: a11y_walk.py MERKWERK LESSON_FILE NEW_FILE
 
+import os
 import re
 import subprocess
 import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_desktop import (app, ended, fail, key, pump, say, setup, showing, text_of, type_text, wait, walk,
+                           window)
 
 exe, lesson_file, new_file = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -35,18 +39,6 @@ def on_event(event):
 pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused", *CHANGE_EVENTS)
 
 
-def pump(seconds=0.0):
-    """Lets the bus deliver its events for a while."""
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while True:
-        while context.pending():
-            context.iteration(False)
-        if time.monotonic() >= end:
-            return
-        time.sleep(0.02)
-
-
 def describe(acc):
     try:
         return f"{acc.getRoleName()} {acc.name!r} description {acc.description!r}"
@@ -54,78 +46,14 @@ def describe(acc):
         return repr(acc)
 
 
-def fail(message):
-    print(f"a11y_walk: FAIL: {message}", file=sys.stderr)
-    try:
-        if focus[0] is not None:
-            print(f"  focused: {describe(focus[0])}", file=sys.stderr)
-        shown = [describe(w) for w in app() if w is not None and showing(w)]
-        print(f"  windows shown: {shown}", file=sys.stderr)
-    except Exception:
-        pass
-    sys.exit(1)
+def show_focus():
+    if focus[0] is not None:
+        print(f"  focused: {describe(focus[0])}", file=sys.stderr)
+    shown = [describe(w) for w in app() if w is not None and showing(w)]
+    print(f"  windows shown: {shown}", file=sys.stderr)
 
 
-def say(message):
-    print(f"a11y_walk: {message}", flush=True)
-
-
-def key(*keys):
-    subprocess.run(["xdotool", "key", "--delay", "60", *keys], check=True)
-    pump(0.3)
-
-
-def type_text(text):
-    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
-    pump(0.2)
-
-
-def wait(what, probe, timeout=15.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        pump(0.05)
-        try:
-            found = probe()
-        except Exception:  # the tree changes under our feet while windows come and go
-            found = None
-        if found:
-            return found
-        time.sleep(0.05)
-    fail(f"timed out waiting for {what}")
-
-
-def app():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a is not None and a.name == "Merkwerk":
-            return a
-    return None
-
-
-def showing(acc):
-    return acc.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def walk(acc):
-    yield acc
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def window(title):
-    def probe():
-        for i in range(app().childCount):
-            w = app().getChildAtIndex(i)
-            if w is not None and showing(w) and w.name == title:
-                return w
-        return None
-    return wait(f"window {title!r}", probe)
-
-
-def text_of(acc):
-    t = acc.queryText()
-    return t.getText(0, t.characterCount)
+setup("a11y_walk", key_delay=60, key_pause=0.3, type_delay=30, events=True, on_fail=show_focus)
 
 
 def focused(role, name, what=None):
@@ -406,11 +334,5 @@ key("b")
 main = window("Merkwerk")
 key("alt+d")
 key("b")
-try:
-    code = program.wait(timeout=20)
-except subprocess.TimeoutExpired:
-    program.kill()
-    fail("the program still runs 20 s after Beenden")
-if code != 0:
-    fail(f"exit status {code}")
+ended(program)
 say("ended through Beenden with exit status 0")

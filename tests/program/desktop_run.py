@@ -7,154 +7,14 @@
 import os
 import subprocess
 import sys
-import time
 
-import pyatspi
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_desktop import (click, control, dump_shown, ended, fail, find, key, say, screen_width, setup,
+                           shot_window, showing, text_of, type_text, wait, walk, width_of, window, xprop)
 
 exe, lesson_file, shots = sys.argv[1], sys.argv[2], sys.argv[3]
-
-
-def fail(message):
-    print(f"desktop_run: FAIL: {message}", file=sys.stderr)
-    try:  # what the program showed at that moment
-        for acc in walk(app()):
-            if showing(acc) and acc.getRoleName() in ("frame", "dialog", "push button", "text", "label", "alert"):
-                extra = text_of(acc)[:80] if acc.getRoleName() == "text" else ""
-                print(f"  {acc.getRoleName()} {acc.name!r} {acc.description!r} {extra!r}", file=sys.stderr)
-    except Exception:
-        pass
-    sys.exit(1)
-
-
-def say(message):
-    print(f"desktop_run: {message}", flush=True)
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def wait(what, probe, timeout=15.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        try:
-            found = probe()
-        except Exception:  # the tree changes under our feet while windows come and go
-            found = None
-        if found:
-            return found
-        time.sleep(0.1)
-    fail(f"timed out waiting for {what}")
-
-
-def app():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a is not None and a.name == "Merkwerk":
-            return a
-    return None
-
-
-def showing(acc):
-    return acc.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def walk(acc):
-    yield acc
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find(root, role=None, name=None, test=None):
-    for acc in walk(root):
-        if role and acc.getRoleName() != role:
-            continue
-        if name is not None and acc.name != name:
-            continue
-        if test and not test(acc):
-            continue
-        if showing(acc):
-            return acc
-    return None
-
-
-def window(title):
-    """The program's shown top-level window of this title (a prefix ending in '*' matches)."""
-    def probe():
-        a = app()
-        if not a:
-            return None
-        for i in range(a.childCount):
-            w = a.getChildAtIndex(i)
-            if w is None or not showing(w):
-                continue
-            if w.name == title or (title.endswith("*") and w.name.startswith(title[:-1])):
-                return w
-        return None
-    return wait(f"window '{title}'", probe)
-
-
-def control(win, role, name):
-    return wait(f"{role} '{name}' in '{win.name}'", lambda: find(win, role, name))
-
-
-def centre(acc):
-    ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return ext.x + ext.width // 2, ext.y + ext.height // 2
-
-
-def click(acc, double=False):
-    x, y = centre(acc)
-    xdo("mousemove", "--sync", str(x), str(y))
-    xdo("click", "--repeat", "2" if double else "1", "--delay", "80", "1")
-    time.sleep(0.3)
-
-
-def text_of(acc):
-    t = acc.queryText()
-    return t.getText(0, t.characterCount)
-
-
-def type_text(text):
-    xdo("type", "--delay", "40", text)
-    time.sleep(0.2)
-
-
-def key(*keys):
-    xdo("key", "--delay", "80", *keys)
-    time.sleep(0.4)
-
-
-def shot(name):
-    path = os.path.join(shots, name)
-    subprocess.run(["import", "-window", "root", path], check=True)
-    say(f"screenshot {path}")
-
-
-def window_id(title):
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
-                         capture_output=True, text=True).stdout.split()
-    return out[0] if out else None
-
-
-def shot_window(name, title):
-    """A screenshot of one window with the frame the window manager drew around it."""
-    wid = wait(f"X window '{title}'", lambda: window_id(title))
-    path = os.path.join(shots, name)
-    subprocess.run(["import", "-window", wid, "-frame", path], check=True)
-    say(f"screenshot {path}")
-
-
-def xprop(title, prop):
-    wid = wait(f"X window '{title}'", lambda: window_id(title))
-    return subprocess.run(["xprop", "-id", wid, prop], capture_output=True, text=True).stdout
-
-
-def width_of(title):
-    wid = wait(f"X window '{title}'", lambda: window_id(title))
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
-    return int(dict(line.split("=", 1) for line in out.split())["WIDTH"])
+setup("desktop_run", shots=shots,
+      on_fail=lambda: dump_shown(("frame", "dialog", "push button", "text", "label", "alert")))
 
 
 def light(win):
@@ -220,8 +80,7 @@ say(f"wrong answer: light {light(trainer)}, panels {status}")
 if "1 von 2 richtig (50%)" not in status:
     fail(f"the status bar reads {status}, without the score 1 von 2 richtig (50%)")
 shot_window("trainer.png", "^Merkwerk - Tiere, Farben$")
-screen_width = int(subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True).stdout.split()[0])
-if width_of("^Merkwerk - Tiere, Farben$") < screen_width - 10:
+if width_of("^Merkwerk - Tiere, Farben$") < screen_width() - 10:
     fail("the maximised trainer does not fill the screen")
 
 # The lexicon: every meaning holding "r", its hits listed.
@@ -266,7 +125,7 @@ wait("the entry in the list", lambda: find(editor, "list item", "gelb"))
 if editor.name != lesson_file + " *":
     fail(f"the editor's caption reads {editor.name!r}, without the unsaved marker")
 shot_window("editor.png", "tiere.lek")
-if width_of("tiere.lek") < screen_width - 10:
+if width_of("tiere.lek") < screen_width() - 10:
     fail("the maximised editor does not fill the screen")
 key("alt+d")
 key("s")
@@ -277,13 +136,7 @@ main = window("Merkwerk")
 
 key("alt+d")
 key("b")
-try:
-    code = program.wait(timeout=20)
-except subprocess.TimeoutExpired:
-    program.kill()
-    fail("the program still runs 20 s after Beenden")
-if code != 0:
-    fail(f"exit status {code}")
+ended(program)
 say("ended through Beenden with exit status 0")
 
 # Started again, the trainer remembers: Hund was answered right (box 2, due in two days),
@@ -335,11 +188,5 @@ key("b")
 main = window("Merkwerk")
 key("alt+d")
 key("b")
-try:
-    code = program.wait(timeout=20)
-except subprocess.TimeoutExpired:
-    program.kill()
-    fail("the program still runs 20 s after Beenden")
-if code != 0:
-    fail(f"exit status {code} after the second run")
+ended(program, " after the second run")
 say("second run ended through Beenden with exit status 0")

@@ -40,3 +40,27 @@ start_window_manager() {
     done
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
+
+# desktop_tmp EXE: a temporary folder $tmp, removed on exit, as the home of desktop_home with
+# the program copied in, and an empty $tmp/lessons.
+desktop_tmp() {
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' EXIT
+    desktop_home "$tmp" "$1"
+    mkdir -p "$tmp/lessons"
+}
+
+# on_desktop DRIVER ARGS...: runs the Python driver on a fresh display with openbox, a session
+# bus and the accessibility bus, the program's own accessibility switched on; its status is
+# the driver's. The bus's complaint about the fd limit is left out of the error output.
+on_desktop() {
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PYTHONDONTWRITEBYTECODE=1 \
+        on_display dbus-run-session -- bash -s "$@" <<'INNER' 2> >(grep -v 'Failed to set fd limit' >&2)
+set -u
+. "$MERKWERK_DESKTOP_SH"
+start_window_manager
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+sleep 0.5
+/usr/bin/python3 "$@"
+INNER
+}
