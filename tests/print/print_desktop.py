@@ -12,8 +12,8 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from atspi_desktop import (app, click, control, dump_shown, ended, fail, key, say, setup, shot_window, showing,
-                           wait, window, windows)
+from atspi_desktop import (app, click, control, dump_shown, fail, key, quit_program, say, setup, shot_window,
+                           showing, to_trainer, wait, window, windows)
 
 exe, lesson_file, shots = sys.argv[1], sys.argv[2], sys.argv[3]
 setup("print_desktop", timeout=20.0, shots=shots,
@@ -21,13 +21,7 @@ setup("print_desktop", timeout=20.0, shots=shots,
 
 
 program = subprocess.Popen([exe, lesson_file])
-main = window("Merkwerk")
-click(control(main, "push button", "Lektionen abfragen"))
-selection = window("Lektionen auswählen...")
-click(control(selection, "push button", "Alle Lektionen übernehmen"))  # ">>"
-click(control(selection, "push button", "OK"))
-wait("the selection to close", lambda: not showing(selection))
-trainer = window("Merkwerk - Tiere, Farben")
+trainer = to_trainer(window("Merkwerk"), "Merkwerk - Tiere, Farben")
 say(f"trainer titled '{trainer.name}'")
 
 # The menu by keyboard: "&Datei", "D&rucken", "&Liste...".
@@ -63,10 +57,5 @@ key("Escape")
 wait("the page setup to close", lambda: not showing(setup))
 
 # Back to the main window and out.
-key("alt+d")
-key("b")
-main = window("Merkwerk")
-key("alt+d")
-key("b")
-ended(program)
+quit_program(program)
 say("the program ended with status 0")

@@ -14,8 +14,8 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from atspi_desktop import (app, ended, fail, key, pump, say, setup, showing, text_of, type_text, wait, walk,
-                           window)
+from atspi_desktop import (app, fail, key, pump, quit_program, say, setup, showing, text_of, type_text, wait,
+                           walk, window)
 
 exe, lesson_file, new_file = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -329,10 +329,5 @@ type_text(new_file)
 key("Return")
 wait("the caption of the saved file", lambda: editor.name == new_file)
 say(f"saved as {editor.name!r}")
-key("alt+d")
-key("b")
-main = window("Merkwerk")
-key("alt+d")
-key("b")
-ended(program)
+quit_program(program)
 say("ended through Beenden with exit status 0")

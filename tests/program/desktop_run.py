@@ -9,8 +9,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from atspi_desktop import (click, control, dump_shown, ended, fail, find, key, say, screen_width, setup,
-                           shot_window, showing, text_of, type_text, wait, walk, width_of, window, xprop)
+from atspi_desktop import (click, control, dump_shown, fail, find, key, quit_program, say, screen_width, setup,
+                           shot_window, showing, text_of, to_trainer, type_text, wait, walk, width_of, window,
+                           xprop)
 
 exe, lesson_file, shots = sys.argv[1], sys.argv[2], sys.argv[3]
 setup("desktop_run", shots=shots,
@@ -130,25 +131,13 @@ if width_of("tiere.lek") < screen_width() - 10:
 key("alt+d")
 key("s")
 wait("the caption without its unsaved marker", lambda: editor.name == lesson_file)
-key("alt+d")
-key("b")
-main = window("Merkwerk")
-
-key("alt+d")
-key("b")
-ended(program)
+quit_program(program)
 say("ended through Beenden with exit status 0")
 
 # Started again, the trainer remembers: Hund was answered right (box 2, due in two days),
 # Katze wrong (box 1, due tomorrow); rot, blau and the editor's gelb are new.
 program = subprocess.Popen([exe, lesson_file])
-main = window("Merkwerk")
-click(control(main, "push button", "Lektionen abfragen"))
-selection = window("Lektionen auswählen...")
-click(control(selection, "push button", "Alle Lektionen übernehmen"))  # ">>"
-click(control(selection, "push button", "OK"))
-wait("the selection to close", lambda: not showing(selection))
-trainer = window("Merkwerk - Tiere, Farben")
+trainer = to_trainer(window("Merkwerk"), "Merkwerk - Tiere, Farben")
 key("alt+s")
 key("v")
 dialog = window("Vokabeln abfragen")
@@ -183,10 +172,5 @@ if "3 Vokabeln von 3" not in text:
     fail(f"the due quiz's summary reads {text!r}")
 say(f"the due quiz asked {asked}: {text!r}")
 key("Return")
-key("alt+d")
-key("b")
-main = window("Merkwerk")
-key("alt+d")
-key("b")
-ended(program, " after the second run")
+quit_program(program, " after the second run")
 say("second run ended through Beenden with exit status 0")

@@ -199,6 +199,27 @@ def screen_width():
     return int(out.split()[0])
 
 
+def to_trainer(main, title):
+    """From the main window to the trainer of this title, every lesson of the file chosen."""
+    click(control(main, "push button", "Lektionen abfragen"))
+    selection = window("Lektionen auswählen...")
+    click(control(selection, "push button", "Alle Lektionen übernehmen"))  # ">>"
+    click(control(selection, "push button", "OK"))
+    wait("the selection to close", lambda: not showing(selection))
+    return window(title)
+
+
+def quit_program(program, after=""):
+    """"&Datei" > "&Beenden" in the window shown, back in the main window the same: the
+    program ends."""
+    key("alt+d")
+    key("b")
+    window("Merkwerk")
+    key("alt+d")
+    key("b")
+    ended(program, after)
+
+
 def ended(program, after=""):
     """Checks that the program, told to end, ends within 20 s with status 0."""
     try:
