@@ -7,6 +7,7 @@
 #include "lessons/ReadAhead.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "widgets/Accessible.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/Design.h"
@@ -227,6 +228,7 @@ void TfEditor::SetDocOpen(bool open)
     for (QAction *a : {Lektionsdateispeichern1, Lektionsdateispeichernunter1, Auswhlen1, Neu1})
         a->setEnabled(open);
     labelAnzahl->SetCaption(QStringLiteral("Anzahl: 0"));
+    listVokabel->setAccessibleDescription(labelAnzahl->Caption());
 }
 
 void TfEditor::SelectLesson(bool selected, int index)
@@ -263,6 +265,7 @@ void TfEditor::EndSelection()
     edtLektionsname->SetText({});
     listVokabel->Clear();
     labelAnzahl->SetCaption(QStringLiteral("Anzahl: 0"));
+    listVokabel->setAccessibleDescription(labelAnzahl->Caption());
 }
 
 void TfEditor::LessonDeleted(int index)
@@ -494,6 +497,8 @@ void TfEditor::RefillList()
 void TfEditor::ShowCount()
 {
     labelAnzahl->SetCaption(QStringLiteral("Anzahl: %1").arg(listVokabel->Count()));
+    // The count belongs to the list: its description says it.
+    listVokabel->setAccessibleDescription(labelAnzahl->Caption());
 }
 
 TVocabelRef TfEditor::EntryFromInputs()
@@ -561,6 +566,7 @@ void TfEditor::btnAddClick()
     ShowCount();
     SetSaved(false);
     ClearFields();
+    Tell(this, labelAnzahl->Caption());
 }
 
 void TfEditor::btnChangeClick()
@@ -577,6 +583,7 @@ void TfEditor::btnChangeClick()
     RefillList();
     SetSaved(false);
     ClearFields();
+    Tell(this, labelAnzahl->Caption());
 }
 
 void TfEditor::btnDeleteClick()
@@ -591,6 +598,7 @@ void TfEditor::btnDeleteClick()
     ShowCount();
     SetSaved(false);
     edtVokabel->setFocus();
+    Tell(this, labelAnzahl->Caption());
 }
 
 void TfEditor::btnClearClick()

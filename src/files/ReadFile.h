@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -80,14 +81,19 @@ TReadResult ReadFileChunks(const std::filesystem::path &path, OnOpened &&onOpene
 template <class OnChunk>
 TReadResult ReadFileRange(TReadFile &file, std::uint64_t begin, std::uint64_t end, OnChunk &&onChunk)
 {
-    constexpr std::size_t chunkSize = 1 << 18;
-    std::string buffer(chunkSize, '\0');
+    if (begin >= end)
+        return TReadResult::Read;
+    // A short range takes no more than it needs, and the buffer is not zeroed first: a small
+    // file read many times over (the fuzz target) otherwise spends its time clearing memory.
+    const std::uint64_t known = std::min(end, std::max(file.Size(), begin)) - begin;
+    const auto chunkSize = static_cast<std::size_t>(std::clamp<std::uint64_t>(known, 1 << 12, 1 << 18));
+    const std::unique_ptr<char[]> buffer(new char[chunkSize]);
     for (std::uint64_t at = begin; at < end;) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize, end - at));
-        const long n = file.ReadSomeAt(buffer.data(), want, at);
+        const long n = file.ReadSomeAt(buffer.get(), want, at);
         if (n < 0)
             return TReadResult::ReadFailed;
-        if (n == 0 || !onChunk(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+        if (n == 0 || !onChunk(std::string_view(buffer.get(), static_cast<std::size_t>(n))))
             return TReadResult::Read;
         at += static_cast<std::uint64_t>(n);
     }

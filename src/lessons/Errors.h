@@ -18,3 +18,12 @@ class ENulError : public Exception {
 public:
     ENulError();
 };
+
+// Refuses an index outside a list, as the lists of the class library do; with `endAllowed`
+// the place behind the last item counts (an insertion there).
+template <class List> void CheckIndex(const List &list, int index, bool endAllowed = false)
+{
+    const auto count = static_cast<long long>(list.size());
+    if (index < 0 || index > count || (index == count && !endAllowed))
+        throw EListError(index);
+}

@@ -1,23 +1,13 @@
 #include "lessons/Lesson.h"
 
 #include "lessons/EntryArena.h"
+#include "lessons/Errors.h"
 #include "lessons/LessonFile.h"
 
 #include "files/Errors.h"
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-template <class List> void CheckIndex(const List &list, int index, bool endAllowed = false)
-{
-    const auto count = static_cast<long long>(list.size());
-    if (index < 0 || index > count || (index == count && !endAllowed))
-        throw EListError(index);
-}
-
-} // namespace
 
 // Builds a lesson from the lines of a single-lesson file as they arrive: the first line is its
 // name, every further one an entry line. The lesson changes only when the reading ends, so a

@@ -1,6 +1,7 @@
 #include "lessons/Lessons.h"
 
 #include "lessons/EntryArena.h"
+#include "lessons/Errors.h"
 #include "lessons/LessonFile.h"
 #include "lessons/SplitRead.h"
 
@@ -9,17 +10,6 @@
 
 #include <optional>
 #include <utility>
-
-namespace {
-
-template <class List> void CheckIndex(const List &list, int index, bool endAllowed = false)
-{
-    const auto count = static_cast<long long>(list.size());
-    if (index < 0 || index > count || (index == count && !endAllowed))
-        throw EListError(index);
-}
-
-} // namespace
 
 // Builds lessons from the lines of a lesson file as they arrive, by the files' grammar. The
 // set changes only when the reading ends, so a file that fails to read midway leaves it as it

@@ -3,6 +3,7 @@
 #include "lessons/Lessons.h"
 #include "platform/Win1252.h"
 #include "trainer/uTrainer.h"
+#include "widgets/Accessible.h"
 #include "widgets/Controls.h"
 #include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
@@ -10,6 +11,8 @@
 
 #include <QPushButton>
 #include <QStyle>
+
+#include <utility>
 
 TfChoose2 *fChoose2 = nullptr;
 
@@ -35,6 +38,15 @@ TfChoose2::TfChoose2()
     SpeedButton2 = NewSpeedButton(client, "SpeedButton2", QStringLiteral("->"), {200, 112, 25, 25});
     SpeedButton3 = NewSpeedButton(client, "SpeedButton3", QStringLiteral("<-"), {200, 136, 25, 25});
     SpeedButton4 = NewSpeedButton(client, "SpeedButton4", QStringLiteral("<<"), {200, 160, 25, 25});
+    // Reached by Tab between the two lists and pressed with Space; named after what they do.
+    const std::pair<TSpeedButton *, const char *> moves[] = {{SpeedButton1, "Alle Lektionen übernehmen"},
+                                                             {SpeedButton2, "Lektion übernehmen"},
+                                                             {SpeedButton3, "Lektion entfernen"},
+                                                             {SpeedButton4, "Alle Lektionen entfernen"}};
+    for (const auto &[button, name] : moves) {
+        button->SetTabStop(true);
+        button->setAccessibleName(QString::fromUtf8(name));
+    }
 
     btnOK = NewButton(client, "btnOK", QStringLiteral("OK"), {320, 272, 89, 25},
                       style()->standardIcon(QStyle::SP_DialogOkButton));
@@ -43,7 +55,11 @@ TfChoose2::TfChoose2()
     SetDefaultButton(btnOK);
     AddCancelButton(btnCancel);
 
-    setTabOrder(listFile, listLessons);
+    setTabOrder(listFile, SpeedButton1);
+    setTabOrder(SpeedButton1, SpeedButton2);
+    setTabOrder(SpeedButton2, SpeedButton3);
+    setTabOrder(SpeedButton3, SpeedButton4);
+    setTabOrder(SpeedButton4, listLessons);
     setTabOrder(listLessons, btnOK);
     setTabOrder(btnOK, btnCancel);
 
@@ -75,13 +91,21 @@ void TfChoose2::FormClose()
     listLessons->Clear();
 }
 
+void TfChoose2::tellMoved(const QString &what)
+{
+    Tell(this, what + QStringLiteral(" Gewählt: %1").arg(listLessons->Count()));
+}
+
 void TfChoose2::SpeedButton2Click()
 {
     const int p = listFile->ItemIndex();
-    if (p < 0)
+    if (p < 0) {
+        Tell(this, QStringLiteral("Keine Lektion markiert."));
         return;
+    }
     listLessons->Add(listFile->Item(p));
     FIndices.push_back(p);
+    tellMoved(QStringLiteral("Übernommen: ") + W1252ToQString(listFile->Item(p)) + u'.');
 }
 
 void TfChoose2::listFileDblClick()
@@ -92,24 +116,31 @@ void TfChoose2::listFileDblClick()
 void TfChoose2::SpeedButton3Click()
 {
     const int q = listLessons->ItemIndex();
-    if (q < 0)
+    if (q < 0) {
+        Tell(this, QStringLiteral("Keine Lektion markiert."));
         return;
+    }
+    const QString name = W1252ToQString(listLessons->Item(q));
     listLessons->Delete(q);
     FIndices.erase(FIndices.begin() + q);
+    tellMoved(QStringLiteral("Entfernt: ") + name + u'.');
 }
 
 void TfChoose2::SpeedButton4Click()
 {
     listLessons->Clear();
     FIndices.clear();
+    tellMoved(QStringLiteral("Alle entfernt."));
 }
 
 void TfChoose2::SpeedButton1Click()
 {
-    SpeedButton4Click();
+    listLessons->Clear();
+    FIndices.clear();
     listLessons->SetItems(listFile->Items());
     for (int i = 0; i < listFile->Count(); ++i)
         FIndices.push_back(i);
+    tellMoved(QStringLiteral("Alle übernommen."));
 }
 
 void TfChoose2::btnOKClick()

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QPushButton;
+class QString;
 class TLabel;
 class TListBox;
 class TSpeedButton;
@@ -43,6 +44,10 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+
+private:
+    // Tells what a move did and how many lessons are chosen now.
+    void tellMoved(const QString &what);
 };
 
 extern TfChoose2 *fChoose2;

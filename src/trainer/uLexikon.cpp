@@ -1,7 +1,9 @@
 #include "trainer/uLexikon.h"
 
 #include "lessons/Lessons.h"
+#include "platform/Win1252.h"
 #include "trainer/uTrainer.h"
+#include "widgets/Accessible.h"
 #include "widgets/Controls.h"
 #include "widgets/Design.h"
 #include "widgets/ErrorBox.h"
@@ -13,7 +15,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfLexikon *fLexikon = nullptr;
+
+namespace {
+const char *const kPlaceholder = "...Suchtext...";
+// At most this many hits are told after a search; all of them are in "Ergebnis".
+constexpr int kToldHits = 10;
+} // namespace
 
 TfLexikon::TfLexikon()
 {
@@ -50,7 +60,7 @@ TfLexikon::TfLexikon()
     edtSuchtext = NewControl<TEdit>(Panel2, "edtSuchtext", {8, 8, 297, 0});
     edtSuchtext->resize(edtSuchtext->width(), edtSuchtext->sizeHint().height());
     edtSuchtext->setAccessibleName(QStringLiteral("Suchtext"));
-    edtSuchtext->SetText("...Suchtext...");
+    edtSuchtext->SetText(kPlaceholder);
     btnSeek = NewButton(Panel2, "btnSeek", QStringLiteral("Suchen!"), {312, 8, 57, 25});
     Button1 = NewButton(Panel2, "Button1", QStringLiteral("Fertig!"), {376, 8, 43, 25});
 
@@ -66,12 +76,17 @@ TfLexikon::TfLexikon()
         setTabOrder(order[i - 1], order[i]);
 
     ConnectHandler(btnSeek, &QPushButton::clicked, this, &TfLexikon::btnSeekClick);
+    // Enter in the search text searches, as "Suchen!" does.
+    ConnectHandler(edtSuchtext, &QLineEdit::returnPressed, this, &TfLexikon::btnSeekClick);
     ConnectHandler(Button1, &QPushButton::clicked, this, &TfLexikon::Button1Click);
 }
 
 void TfLexikon::FormShow()
 {
     edtSuchtext->setFocus();
+    // The placeholder is selected, so that typing replaces it (Tab selects it anyway).
+    if (edtSuchtext->Text() == kPlaceholder)
+        edtSuchtext->selectAll();
 }
 
 void TfLexikon::btnSeekClick()
@@ -84,6 +99,15 @@ void TfLexikon::btnSeekClick()
                                                         : lessons.SearchVokabel(text));
     memoStatistik->SetText({});
     memoStatistik->AddLine("Anzahl der Ergebnisse:" + std::to_string(memoErgebnis->LineCount()));
+    // The count and the first hits, told through the control that has the focus.
+    QStringList told{
+        QString::fromStdString("Anzahl der Ergebnisse:" + std::to_string(memoErgebnis->LineCount()))};
+    const int hits = memoErgebnis->LineCount();
+    for (int i = 0; i < std::min(hits, kToldHits); ++i)
+        told << W1252ToQString(memoErgebnis->Line(i));
+    if (hits > kToldHits)
+        told << QStringLiteral("…");
+    Tell(this, told.join(QStringLiteral("; ")));
 }
 
 void TfLexikon::Button1Click()

@@ -13,6 +13,7 @@
 #include "trainer/uLexikon.h"
 #include "trainer/uSettings.h"
 #include "trainer/uVokabeln.h"
+#include "widgets/Accessible.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/Design.h"
@@ -141,13 +142,17 @@ void TfTrainer::CreateControls()
     StatusBar1 = new TStatusBar({50, 150}, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+    // Fixed names: the clock's tick changes the text a screen reader reads, and sends nothing.
+    StatusBar1->SetPanelName(0, QStringLiteral("Zeit"));
+    StatusBar1->SetPanelName(1, QStringLiteral("Ergebnis"));
+    StatusBar1->SetPanelName(2, QStringLiteral("Verbleibend"));
 
     QWidget *client = Client();
     Panel1 = NewControl<TPanel>(client, "Panel1", {0, 0, 0, 25});
     SetAlign(Panel1, TAlign::Bottom);
     btnGo = NewButton(Panel1, "btnGo", QStringLiteral("&Weiter"), {144, 0, 75, 25}, goPicture());
     ampel = NewControl<TShape>(Panel1, "ampel", {520, 2, 15, 15});
-    ampel->setAccessibleName(QStringLiteral("Ampel"));
+    ampel->setAccessibleName(QStringLiteral("Ampel: aus"));
 
     memoStatus = NewControl<TMemo>(client, "memoStatus", {0, 0, 0, 106});
     memoStatus->setAccessibleName(QStringLiteral("Status"));
@@ -468,11 +473,40 @@ bool TfTrainer::statusEmpty() const
 void TfTrainer::setStatusText(const std::string &text)
 {
     memoStatus->SetText(text);
+    tellStatus();
 }
 
 void TfTrainer::appendStatusLine(const std::string &line)
 {
     memoStatus->AddLine(line);
+    tellStatus();
+}
+
+void TfTrainer::tellStatus()
+{
+    // The status text is never focused: the Go button, which has the focus after a judging,
+    // tells it in its words, and the notice tells it once the step has written it whole (a
+    // judging writes it line by line).
+    btnGo->setAccessibleDescription(memoStatus->Shown().simplified());
+    if (FStatusToTell)
+        return;
+    FStatusToTell = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FStatusToTell = false;
+            if (!btnGo->accessibleDescription().isEmpty())
+                Notify(this, btnGo->accessibleDescription());
+        },
+        Qt::QueuedConnection);
+}
+
+void TfTrainer::tellQuestion(QWidget *answerField, const QString &question)
+{
+    // The question sits in the read-only field; the answer field, which takes the focus,
+    // tells it, so that it is spoken with the field.
+    edtVokabel->setAccessibleDescription(answerField == edtVokabel ? question : QString());
+    memoBedeutungen->setAccessibleDescription(answerField == memoBedeutungen ? question : QString());
 }
 
 void TfTrainer::setWordText(const std::string &text)
@@ -492,6 +526,13 @@ void TfTrainer::setWordReadOnly(bool readOnly)
 
 void TfTrainer::focusWord()
 {
+    QStringList meanings;
+    for (const std::string &line : memoBedeutungen->Lines())
+        meanings << W1252ToQString(line);
+    tellQuestion(edtVokabel, QStringLiteral("Gefragt: ") + meanings.join(QStringLiteral(", ")));
+    // Taking the focus, the field tells the question; keeping it, the notice does.
+    if (edtVokabel->hasFocus())
+        Notify(this, edtVokabel->accessibleDescription());
     edtVokabel->setFocus();
 }
 
@@ -503,6 +544,8 @@ void TfTrainer::setMeaningLines(const std::vector<std::string> &lines)
 void TfTrainer::clearMeanings()
 {
     memoBedeutungen->SetText({});
+    // A new question or a new quiz: the old question goes.
+    tellQuestion(nullptr, {});
 }
 
 std::vector<std::string> TfTrainer::meaningLines() const
@@ -522,6 +565,9 @@ void TfTrainer::setMeaningsReadOnly(bool readOnly)
 
 void TfTrainer::focusMeanings()
 {
+    tellQuestion(memoBedeutungen, QStringLiteral("Gefragt: ") + edtVokabel->text());
+    if (memoBedeutungen->hasFocus())
+        Notify(this, memoBedeutungen->accessibleDescription());
     memoBedeutungen->setFocus();
 }
 
@@ -533,6 +579,11 @@ void TfTrainer::setRemarkText(const std::string &text)
 void TfTrainer::setLight(LightColour colour)
 {
     ampel->SetBrushColor(QColor(colour.red, colour.green, colour.blue));
+    const char *word = colour == kLightYellow  ? "gelb"
+                       : colour == kLightGreen ? "grün"
+                       : colour == kLightRed   ? "rot"
+                                               : "aus";
+    ampel->setAccessibleName(QStringLiteral("Ampel: ") + QString::fromUtf8(word));
 }
 
 void TfTrainer::setQuizMenuEnabled(bool enabled)

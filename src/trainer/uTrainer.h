@@ -160,6 +160,10 @@ private:
     void OfferLessons();
     // What the print shows: the chosen lessons, the file's name and today.
     TPrintJob PrintJob() const;
+    // What assistive technology is told with the focus: the status text by the Go button, the
+    // question by the answer field (nullptr: by neither).
+    void tellStatus();
+    void tellQuestion(QWidget *answerField, const QString &question);
 
     // The file the lesson set was last read from, whole, and its stamp before that read:
     // a showing for the same file, unchanged, keeps the set instead of reading it again.
@@ -167,6 +171,8 @@ private:
     std::optional<TFileStamp> FReadStamp;
 
     QuizEngine FEngine;
+    // The status text is to be told once the current step is done.
+    bool FStatusToTell = false;
 };
 
 extern TfTrainer *fTrainer;

@@ -1,6 +1,7 @@
 #include "widgets/Controls.h"
 
 #include "platform/Win1252.h"
+#include "widgets/Accessible.h"
 #include "widgets/Design.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRadioButton>
+#include <QSizeGrip>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -464,6 +466,24 @@ QRadioButton *TRadioGroup::Button(int index) const
     return FButtons.at(static_cast<std::size_t>(index));
 }
 
+// --- TStatusPanel
+
+TStatusPanel::TStatusPanel(QWidget *parent) : QLabel(parent)
+{
+    InstallAccessibleInterfaces();
+}
+
+void TStatusPanel::SetWhole(const QString &text)
+{
+    FWhole = text;
+}
+
+void TStatusPanel::SetName(const QString &name)
+{
+    FNamed = true;
+    setAccessibleName(name);
+}
+
 // --- TStatusBar
 
 TStatusBar::TStatusBar(std::initializer_list<int> fixedWidths, QWidget *parent) : QStatusBar(parent)
@@ -473,15 +493,17 @@ TStatusBar::TStatusBar(std::initializer_list<int> fixedWidths, QWidget *parent) 
     // bar's own spacing of 3 pixels and above its edge.
     setFixedHeight(std::max(design.Y(19), fontMetrics().height() + 8));
     setSizeGripEnabled(true);
+    // The grip would be the bar's one unnamed part.
+    if (auto *grip = findChild<QSizeGrip *>())
+        grip->setAccessibleName(QStringLiteral("Fenstergröße ändern"));
     auto addPanel = [this](int width) {
-        auto *panel = new QLabel(this);
+        auto *panel = new TStatusPanel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         if (width > 0)
             panel->setFixedWidth(width);
         addWidget(panel, width > 0 ? 0 : 1);
         FPanels.push_back(panel);
-        FTexts.emplace_back();
     };
     for (int width : fixedWidths)
         addPanel(design.X(width));
@@ -490,24 +512,30 @@ TStatusBar::TStatusBar(std::initializer_list<int> fixedWidths, QWidget *parent) 
 
 std::string TStatusBar::PanelText(int index) const
 {
-    return QStringToW1252(FTexts.at(static_cast<std::size_t>(index)));
+    return QStringToW1252(Panel(index)->Whole());
 }
 
 void TStatusBar::SetPanelText(int index, const std::string &text)
 {
-    FTexts.at(static_cast<std::size_t>(index)) = W1252ToQString(text);
+    Panel(index)->SetWhole(W1252ToQString(text));
     ShowPanel(index);
+}
+
+void TStatusBar::SetPanelName(int index, const QString &name)
+{
+    Panel(index)->SetName(name);
 }
 
 void TStatusBar::ShowPanel(int index)
 {
-    QLabel *panel = Panel(index);
-    const QString &whole = FTexts[static_cast<std::size_t>(index)];
+    TStatusPanel *panel = Panel(index);
+    const QString &whole = panel->Whole();
     const int room = panel->contentsRect().width() - std::max(panel->indent(), 0) - 2 * panel->margin();
     const QString shown = room > 0 ? panel->fontMetrics().elidedText(whole, Qt::ElideRight, room) : whole;
     panel->setText(shown);
     panel->setToolTip(shown == whole ? QString() : whole);
-    panel->setAccessibleName(whole);
+    if (!panel->Named())
+        panel->setAccessibleName(whole);
 }
 
 void TStatusBar::resizeEvent(QResizeEvent *event)
@@ -521,6 +549,7 @@ void TStatusBar::resizeEvent(QResizeEvent *event)
 
 TShape::TShape(QWidget *parent) : QWidget(parent)
 {
+    InstallAccessibleInterfaces();
     setAccessibleDescription(FBrush.name());
 }
 
@@ -602,6 +631,11 @@ TSpeedButton::TSpeedButton(Qt::ArrowType arrow, QWidget *parent) : QToolButton(p
     setAccessibleName(arrow == Qt::UpArrow ? QStringLiteral("Nach oben") : QStringLiteral("Nach unten"));
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TSpeedButton::SetTabStop(bool tabStop)
+{
+    setFocusPolicy(tabStop ? Qt::TabFocus : Qt::NoFocus);
 }
 
 // --- output fields

@@ -121,9 +121,26 @@ private:
     std::vector<QRadioButton *> FButtons;
 };
 
+// One panel of a status bar: a sunken label that shows its text, elided when it is longer than
+// the panel, and keeps it whole. Assistive technology reads the whole text as the panel's text.
+class TStatusPanel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TStatusPanel(QWidget *parent);
+    const QString &Whole() const { return FWhole; }
+    void SetWhole(const QString &text);
+    bool Named() const { return FNamed; }
+    void SetName(const QString &name);
+
+private:
+    QString FWhole;
+    bool FNamed = false;
+};
+
 // A status bar of panels: the given fixed widths (design units, see Design.h), then one panel
 // that takes the rest. A text longer than its panel is elided with "…" and shown whole in the
-// panel's tooltip and accessible name.
+// panel's tooltip. A panel given a name (SetPanelName) keeps it as its accessible name, so a
+// change of its text (a clock's tick) sends nothing; an unnamed panel's name is its text.
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -131,19 +148,20 @@ public:
     int PanelCount() const { return static_cast<int>(FPanels.size()); }
     std::string PanelText(int index) const;
     void SetPanelText(int index, const std::string &text);
-    QLabel *Panel(int index) const { return FPanels.at(static_cast<std::size_t>(index)); }
+    void SetPanelName(int index, const QString &name);
+    TStatusPanel *Panel(int index) const { return FPanels.at(static_cast<std::size_t>(index)); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void ShowPanel(int index);
-    std::vector<QLabel *> FPanels;
-    std::vector<QString> FTexts;
+    std::vector<TStatusPanel *> FPanels;
 };
 
 // A circle with a black outline and a fill colour; the fill is also its accessible
-// description ("#rrggbb"), so the light can be read from outside.
+// description ("#rrggbb"), so the light can be read from outside. Its role is a picture; the
+// window names it after what its colour means.
 class TShape : public QWidget {
     Q_OBJECT
 public:
@@ -179,13 +197,16 @@ private:
     int FMaxWidth = 0;
 };
 
-// A flat button that never takes the focus, with a caption (">>", "<-") or an arrow glyph.
-// Its accessible name is the caption, or "Nach oben" / "Nach unten" for the arrows.
+// A flat button with a caption (">>", "<-") or an arrow glyph. Its accessible name is the
+// caption, or "Nach oben" / "Nach unten" for the arrows, unless the window names it. It never
+// takes the focus, unless the window makes it a tab stop: then Tab reaches it (a click still
+// leaves the focus where it is) and Space presses it.
 class TSpeedButton : public QToolButton {
     Q_OBJECT
 public:
     TSpeedButton(const QString &caption, QWidget *parent);
     TSpeedButton(Qt::ArrowType arrow, QWidget *parent); // Qt::UpArrow or Qt::DownArrow
+    void SetTabStop(bool tabStop);
 };
 
 // The look of an output field: read-only, the button face's colour, and a flat single-line

@@ -1,8 +1,10 @@
 #include "widgets/Dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -60,6 +62,21 @@ QMessageBox::Icon qtIcon(TMsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+QString iconName(TMsgIcon icon)
+{
+    switch (icon) {
+    case TMsgIcon::Stop:
+        return QStringLiteral("Fehler");
+    case TMsgIcon::Information:
+        return QStringLiteral("Information");
+    case TMsgIcon::Question:
+        return QStringLiteral("Frage");
+    case TMsgIcon::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 int TDialogBackend::QtDialog(QDialog &)
@@ -97,6 +114,9 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxS
     msg->setText(box.text);
     msg->setTextFormat(Qt::PlainText);
     msg->setIcon(qtIcon(box.icon));
+    // The icon is a picture without a name of its own; it is named after what it means.
+    if (auto *icon = msg->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(iconName(box.icon));
     for (int i = 0; i < box.buttons.size(); ++i) {
         // Roles only order the buttons; the caption and the index are what count.
         QPushButton *b = msg->addButton(box.buttons[i], QMessageBox::AcceptRole);
@@ -107,6 +127,10 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget *parent, const TMessageBoxS
         if (i == box.escapeButton)
             msg->setEscapeButton(b);
     }
+    // The button row hands its focus on to a button; as the button's proxy the row too would
+    // report the focus, and two objects of one box would claim it.
+    if (auto *row = msg->findChild<QDialogButtonBox *>())
+        row->setFocusProxy(nullptr);
     return msg;
 }
 

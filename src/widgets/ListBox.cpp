@@ -1,6 +1,7 @@
 #include "widgets/ListBox.h"
 
 #include "platform/Win1252.h"
+#include "widgets/Accessible.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -107,6 +108,7 @@ void TListBoxModel::Delete(int index)
 
 TListBox::TListBox(QWidget *parent) : QListView(parent), FModel(new TListBoxModel(this))
 {
+    InstallAccessibleInterfaces();
     setModel(FModel);
     setItemDelegate(new TRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -213,4 +215,20 @@ void TListBox::keyPressEvent(QKeyEvent *event)
     QListView::keyPressEvent(event);
     if (ItemIndex() != before)
         emit Click();
+}
+
+void TListBox::focusInEvent(QFocusEvent *event)
+{
+    // Back where the selection is, not on the first row Qt would make current.
+    const int selected = ItemIndex();
+    if (selected >= 0)
+        selectionModel()->setCurrentIndex(FModel->index(selected), QItemSelectionModel::NoUpdate);
+    QListView::focusInEvent(event);
+}
+
+void TListBox::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    // A current row tells assistive technology that it has the focus.
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }

@@ -29,7 +29,9 @@ private:
 
 // Single selection, unsorted. ItemIndex is the selected item or -1: the row Qt makes
 // current when the list gets the focus is not a selection. Enter and Esc pass on to the
-// window, which presses its default and cancel buttons.
+// window, which presses its default and cancel buttons. Only while the list has the focus
+// is one of its rows current, so no item claims the focus for assistive technology once the
+// focus has left; the list tells the label whose buddy it is.
 class TListBox : public QListView {
     Q_OBJECT
 public:
@@ -61,6 +63,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     TListBoxModel *FModel;

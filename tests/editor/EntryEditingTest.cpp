@@ -3,6 +3,9 @@
 // trailing blanks when asked, an empty name). Saved files are checked byte for byte.
 
 #include "EditorFixture.h"
+#include "ReadAccessible.h"
+
+#include "widgets/Accessible.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -68,6 +71,34 @@ TEST_F(EntryEditingTest, AddChangeDeleteWithCountAndSelection)
     click(fEditor, "btnDelete");
     EXPECT_TRUE(fEditor->IsSaved());
     EXPECT_EQ(vokabeln()->Count(), 4);
+}
+
+// The count belongs to the list (its description) and is told after add, change and delete.
+TEST_F(EntryEditingTest, CountIsTheListsDescriptionAndToldAfterEachEdit)
+{
+    openThree();
+    QAccessibleInterface *listed = QAccessible::queryAccessibleInterface(vokabeln());
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->text(QAccessible::Description), "Anzahl: 3");
+    const auto labels = listed->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), "Vokabelliste:");
+    auto notice = [] { return Accessible(fEditor->findChild<TNotice *>(), QAccessible::Name); };
+
+    click(fEditor, "btnAdd");
+    EXPECT_EQ(listed->text(QAccessible::Description), "Anzahl: 4");
+    EXPECT_EQ(notice(), "Anzahl: 4");
+    clickItem(vokabeln(), 0);
+    click(fEditor, "btnDelete");
+    EXPECT_EQ(listed->text(QAccessible::Description), "Anzahl: 3");
+    EXPECT_EQ(notice(), "Anzahl: 3");
+    Notify(fEditor, "");
+    clickItem(vokabeln(), 0);
+    click(fEditor, "btnChange");
+    EXPECT_EQ(notice(), "Anzahl: 3");
+    // A new document starts at nought.
+    item(fEditor, "NeueLektionsdateierstelle1")->trigger();
+    EXPECT_EQ(listed->text(QAccessible::Description), "Anzahl: 0");
 }
 
 TEST_F(EntryEditingTest, MovesKeepTheMovedEntrySelectedAndStopAtTheEnds)

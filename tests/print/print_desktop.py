@@ -114,7 +114,7 @@ program = subprocess.Popen([exe, lesson_file])
 main = window("Merkwerk")
 click(control(main, "push button", "Lektionen abfragen"))
 selection = window("Lektionen auswählen...")
-click(control(selection, "push button", ">>"))
+click(control(selection, "push button", "Alle Lektionen übernehmen"))  # ">>"
 click(control(selection, "push button", "OK"))
 wait("the selection to close", lambda: not showing(selection))
 trainer = window("Merkwerk - Tiere, Farben")

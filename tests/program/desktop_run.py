@@ -164,8 +164,9 @@ def light(win):
 
 
 def panels(win):
+    """The texts of the status bar's panels, each read as the text of its named panel."""
     bar = wait("the status bar", lambda: find(win, "status bar"))
-    return [c.name for c in walk(bar) if c.getRoleName() == "label"]
+    return [text_of(c) for c in walk(bar) if c is not bar and c.name in ("Zeit", "Ergebnis", "Verbleibend")]
 
 
 program = subprocess.Popen([exe, lesson_file])
@@ -180,7 +181,7 @@ trainer = window("Merkwerk - *")
 if showing(main):
     fail("the main window is still shown beside the trainer")
 label = control(selection, "label", "Lektionen in Datei " + os.path.basename(lesson_file) + ":")
-click(control(selection, "push button", ">>"))
+click(control(selection, "push button", "Alle Lektionen übernehmen"))  # ">>"
 shot_window("lesson-selection.png", "^Lektionen auswählen...$")
 # A dialog frame: neither resized nor maximised (openbox still draws a minimise box).
 actions = xprop("^Lektionen auswählen...$", "_NET_WM_ALLOWED_ACTIONS")
@@ -291,7 +292,7 @@ program = subprocess.Popen([exe, lesson_file])
 main = window("Merkwerk")
 click(control(main, "push button", "Lektionen abfragen"))
 selection = window("Lektionen auswählen...")
-click(control(selection, "push button", ">>"))
+click(control(selection, "push button", "Alle Lektionen übernehmen"))  # ">>"
 click(control(selection, "push button", "OK"))
 wait("the selection to close", lambda: not showing(selection))
 trainer = window("Merkwerk - Tiere, Farben")

@@ -2,6 +2,9 @@
 // list and its lesson positions, what "OK" makes of them, and what leaves things alone.
 
 #include "ProgramFixture.h"
+#include "ReadAccessible.h"
+
+#include "widgets/Accessible.h"
 
 #include "lessons/Lessons.h"
 #include "trainer/uChoose2.h"
@@ -77,16 +80,23 @@ TEST_F(Choose2Test, WindowAndControls)
     EXPECT_EQ(listFile->geometry(), QRect(16, 40, 180, 201));
     EXPECT_EQ(listLessons->geometry(), QRect(232, 40, 180, 201));
     const char *arrows[] = {">>", "->", "<-", "<<"};
+    const char *names[] = {"Alle Lektionen übernehmen", "Lektion übernehmen", "Lektion entfernen",
+                           "Alle Lektionen entfernen"};
+    // Between the two lists in the tab order; Tab reaches them, a click leaves the focus.
+    QWidget *before = listFile;
     for (int i = 0; i < 4; ++i) {
         const std::string name = "SpeedButton" + std::to_string(i + 1);
         auto *b = find<TSpeedButton>(fChoose2, name.c_str());
         EXPECT_EQ(b->text(), arrows[i]);
+        EXPECT_EQ(b->accessibleName(), QString::fromUtf8(names[i]));
         EXPECT_EQ(b->geometry(), QRect(200, 88 + 24 * i, 25, 25));
-        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(b->focusPolicy(), Qt::TabFocus);
+        EXPECT_EQ(nextTabStop(before), b);
+        before = b;
     }
     EXPECT_EQ(fChoose2->btnOK->geometry(), QRect(320, 272, 89, 25));
     EXPECT_EQ(fChoose2->btnCancel->geometry(), QRect(216, 272, 97, 25));
-    EXPECT_EQ(nextTabStop(listFile), listLessons);
+    EXPECT_EQ(nextTabStop(before), listLessons);
     EXPECT_EQ(nextTabStop(listLessons), fChoose2->btnOK);
     EXPECT_EQ(nextTabStop(fChoose2->btnOK), fChoose2->btnCancel);
 
@@ -174,4 +184,51 @@ TEST_F(Choose2Test, EveryShowingStartsAfresh)
     EXPECT_TRUE(quizWords().empty());
     EXPECT_FALSE(fTrainer->FReady());
     EXPECT_EQ(fTrainer->Caption(), "Merkwerk - ");
+}
+
+// By keyboard alone: Tab reaches the buttons between the lists, Space presses them, and each
+// move is told through the button that has the focus (and the window's notice).
+TEST_F(Choose2Test, LessonsMovedByKeysAndEachMoveTold)
+{
+    QApplication::setActiveWindow(fChoose2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fChoose2));
+    listFile->setFocus();
+    QTest::keyClick(listFile, Qt::Key_Down);
+    QTest::keyClick(listFile, Qt::Key_Down);
+    ASSERT_EQ(listFile->ItemIndex(), 1);
+    auto *all = find<TSpeedButton>(fChoose2, "SpeedButton1");
+    auto *one = find<TSpeedButton>(fChoose2, "SpeedButton2");
+    auto *back = find<TSpeedButton>(fChoose2, "SpeedButton3");
+    auto *none = find<TSpeedButton>(fChoose2, "SpeedButton4");
+    auto notice = [] { return Accessible(fChoose2->findChild<TNotice *>(), QAccessible::Name); };
+    QTest::keyClick(listFile, Qt::Key_Tab);
+    QTest::keyClick(all, Qt::Key_Tab);
+    ASSERT_TRUE(one->hasFocus());
+    QTest::keyClick(one, Qt::Key_Space);
+    EXPECT_EQ(listLessons->Items(), (Names{"B\xE4r"}));
+    const struct {
+        TSpeedButton *button;
+        const char *told;
+        Names chosen;
+    } moves[] = {
+        {one, "Übernommen: Bär. Gewählt: 2", {"B\xE4r", "B\xE4r"}},
+        {back, "Keine Lektion markiert.", {"B\xE4r", "B\xE4r"}},
+        {none, "Alle entfernt. Gewählt: 0", {}},
+        {all, "Alle übernommen. Gewählt: 4", {"A", "B\xE4r", "A", ""}},
+    };
+    for (const auto &move : moves) {
+        move.button->setFocus();
+        QTest::keyClick(move.button, Qt::Key_Space);
+        EXPECT_EQ(listLessons->Items(), move.chosen) << move.told;
+        EXPECT_EQ(Accessible(move.button, QAccessible::Description), QString::fromUtf8(move.told));
+        EXPECT_EQ(notice(), QString::fromUtf8(move.told));
+    }
+    listLessons->SetItemIndex(0);
+    back->setFocus();
+    QTest::keyClick(back, Qt::Key_Space);
+    EXPECT_EQ(listLessons->Items(), (Names{"B\xE4r", "A", ""}));
+    EXPECT_EQ(Accessible(back, QAccessible::Description), QString::fromUtf8("Entfernt: A. Gewählt: 3"));
+    // The told text leaves the button with the focus.
+    listLessons->setFocus();
+    EXPECT_EQ(Accessible(back, QAccessible::Description), "");
 }

@@ -2,6 +2,9 @@
 // result lines, and what stays between showings.
 
 #include "ProgramFixture.h"
+#include "ReadAccessible.h"
+
+#include "widgets/Accessible.h"
 
 #include "trainer/uChoose2.h"
 #include "trainer/uLexikon.h"
@@ -121,4 +124,48 @@ TEST_F(LexikonTest, KeptBetweenShowingsAndNewFilesSearched)
     QTest::mouseClick(fLexikon->Button1, Qt::LeftButton);
     EXPECT_FALSE(fLexikon->isVisible());
     EXPECT_TRUE(fTrainer->isEnabled());
+}
+
+// By keyboard and screen reader: the placeholder is selected as the window opens, so typing
+// replaces it; Enter searches as the button does; the count and the hits are told.
+TEST_F(LexikonTest, EnterSearchesAndTheResultIsTold)
+{
+    fLexikon->close();
+    fTrainer->Benutzen1->trigger();
+    QApplication::setActiveWindow(fLexikon);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fLexikon));
+    TEdit *field = fLexikon->edtSuchtext;
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectedText(), "...Suchtext...");
+    QTest::keyClicks(field, "und");
+    EXPECT_EQ(field->Text(), "und");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(results(), "Tiere: Hund - dog\r\nTiere: Hundeh\xFCtte - kennel\r\nMehr: Seehund - seal\r\n");
+    EXPECT_EQ(statistics(), "Anzahl der Ergebnisse:3\r\n");
+    const QString told = QString::fromUtf8(
+        "Anzahl der Ergebnisse:3; Tiere: Hund - dog; Tiere: Hundehütte - kennel; Mehr: Seehund - seal");
+    EXPECT_EQ(Accessible(field, QAccessible::Description), told);
+    auto *notice = fLexikon->findChild<TNotice *>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(Accessible(notice, QAccessible::Name), told);
+
+    // The placeholder searched unchanged is searched for; an empty text searches nothing.
+    field->SetText("...Suchtext...");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(results(), "Mehr: ...Suchtext... - dots\r\n");
+    field->SetText("");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(results(), "Mehr: ...Suchtext... - dots\r\n");
+}
+
+TEST_F(LexikonTest, ManyHitsAreToldUpToTen)
+{
+    std::vector<std::string> lines{"Viele"};
+    for (int i = 0; i < 12; ++i)
+        lines.push_back("wort" + std::to_string(i) + "^m^");
+    open(lessonFile("viele.lek", lines));
+    search("wort");
+    const QString told = Accessible(fLexikon->findChild<TNotice *>(), QAccessible::Name);
+    EXPECT_TRUE(told.startsWith("Anzahl der Ergebnisse:12; Viele: wort0 - m; ")) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QString::fromUtf8("Viele: wort9 - m; …"))) << told.toStdString();
 }

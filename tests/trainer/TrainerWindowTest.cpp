@@ -3,6 +3,7 @@
 // also while a quiz runs, also failing), closing mid-quiz, keyboard and layout.
 
 #include "ProgramFixture.h"
+#include "ReadAccessible.h"
 
 #include "lessons/Lessons.h"
 #include "lessons/ReadAhead.h"
@@ -12,9 +13,11 @@
 #include "trainer/uSettings.h"
 #include "trainer/uTrainer.h"
 #include "trainer/uVokabeln.h"
+#include "widgets/Accessible.h"
 #include "widgets/Controls.h"
 #include "widgets/ListBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -448,6 +451,74 @@ TEST_F(TrainerTest, UnreadableFileShowsTheErrorBoxAndChangesNothingElse)
     EXPECT_EQ(fTrainer->FFileName, missing);
     EXPECT_FALSE(fChoose2->isVisible());
     EXPECT_EQ(usable(), QStringList{});
+}
+
+// What a screen reader is told along a quiz: the answer field that takes the focus tells the
+// question, the Go button the verdict in the status text's words, the notice both when the
+// focus stays put, the light its state in words, the panels their fixed names.
+TEST_F(TrainerTest, ScreenReaderIsToldTheQuestionTheVerdictAndTheLight)
+{
+    fTrainer->show();
+    QApplication::setActiveWindow(fTrainer);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fTrainer));
+    auto *ampel = find<TShape>(fTrainer, "ampel");
+    auto *bar = find<TStatusBar>(fTrainer, "StatusBar1");
+    auto notice = [] {
+        QCoreApplication::processEvents(); // the verdict is told once the judging is written
+        auto *n = fTrainer->findChild<TNotice *>();
+        return n ? Accessible(n, QAccessible::Name) : QString();
+    };
+    auto told = [](QWidget *w) { return Accessible(w, QAccessible::Description); };
+    EXPECT_EQ(AccessibleRole(ampel), QAccessible::Graphic);
+    EXPECT_EQ(Accessible(ampel, QAccessible::Name), "Ampel: aus");
+    const char *names[] = {"Zeit", "Ergebnis", "Verbleibend"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Accessible(bar->Panel(i), QAccessible::Name), names[i]);
+
+    settings(0);
+    openFile(twoLessons());
+    chooseLessons({0, 1});
+    // The offscreen platform still hands the lesson selection's activation on: let it pass.
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(fTrainer);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fTrainer));
+    go()->setFocus();
+    QTest::keyClick(go(), Qt::Key_Space);
+    ASSERT_TRUE(meanings()->hasFocus());
+    EXPECT_EQ(told(meanings()), "Gefragt: Hund");
+    EXPECT_EQ(told(word()), "");
+    EXPECT_EQ(Accessible(ampel, QAccessible::Name), "Ampel: gelb");
+    EXPECT_EQ(told(go()), "") << "no verdict while a question is posed";
+
+    // The clock ticks in its panel's text, its name stays.
+    fTrainer->Timer1Timer();
+    EXPECT_EQ(Accessible(bar->Panel(0), QAccessible::Name), "Zeit");
+    EXPECT_EQ(Accessible(bar->Panel(0), QAccessible::Value), "00:01");
+
+    // Judged by Alt+E: the button takes the focus and tells the verdict with the right answer.
+    QTest::keyClicks(meanings(), "dog");
+    QTest::keyClick(meanings(), Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(go()->hasFocus());
+    EXPECT_EQ(told(go()), QString::fromUtf8("Das war FALSCH! Richtig wäre gewesen: dog | hound"));
+    EXPECT_EQ(notice(), told(go()));
+    EXPECT_EQ(Accessible(ampel, QAccessible::Name), "Ampel: rot");
+    EXPECT_EQ(Accessible(bar->Panel(1), QAccessible::Value), "0 von 1 richtig (0%)");
+
+    // Meanings shown, the word typed and sent with Enter: the focus stays in the word field,
+    // so the notice tells the verdict and the next question.
+    settings(1);
+    QTest::keyClick(go(), Qt::Key_Space);
+    ASSERT_TRUE(word()->hasFocus());
+    EXPECT_EQ(told(word()), "Gefragt: cat");
+    EXPECT_EQ(told(meanings()), "");
+    QTest::keyClicks(word(), "Katze");
+    QTest::keyClick(word(), Qt::Key_Return);
+    EXPECT_EQ(notice(), "Das war RICHTIG!");
+    EXPECT_EQ(Accessible(ampel, QAccessible::Name), QString::fromUtf8("Ampel: grün"));
+    QTest::keyClick(word(), Qt::Key_Return);
+    EXPECT_TRUE(word()->hasFocus());
+    EXPECT_EQ(notice(), "Gefragt: street, road");
+    EXPECT_EQ(told(word()), "Gefragt: street, road");
 }
 
 TEST_F(TrainerTest, KeyboardAndLayout)

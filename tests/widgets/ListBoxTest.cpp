@@ -2,6 +2,7 @@
 // the user, and its keys reaching the window's buttons.
 
 #include "widgets/ListBox.h"
+#include "widgets/Controls.h"
 #include "widgets/Forms.h"
 
 #include <QAccessible>
@@ -201,4 +202,55 @@ TEST_F(ListBoxTest, AMillionItemsInOneStep)
     QCoreApplication::processEvents();
     EXPECT_EQ(list->Item(list->ItemIndex()), "Vokabel 999999");
     EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->model()->index(999'999, 0))));
+}
+
+TEST_F(ListBoxTest, NoItemClaimsTheFocusOnceTheListLostIt)
+{
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->ItemIndex(), 1);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(iface, nullptr);
+    auto focusedItems = [iface] {
+        int n = 0;
+        for (int i = 0; i < iface->childCount(); ++i)
+            n += iface->child(i)->state().focused ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(focusedItems(), 1) << "the current item, while the list has the focus";
+    ok->setFocus();
+    EXPECT_EQ(focusedItems(), 0);
+    EXPECT_TRUE(iface->child(1)->state().selected) << "the selection stays";
+    // Back in the list, the keys go on from the selection, not from the first row.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->ItemIndex(), 2);
+}
+
+TEST_F(ListBoxTest, ListTellsTheLabelWhoseBuddyItIs)
+{
+    auto *label = new TLabel("Vokabelliste:", form.Client());
+    LabelFor(label, list);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(iface, nullptr);
+    const auto labels = iface->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->object(), label);
+    EXPECT_EQ(iface->role(), QAccessible::List);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Vokabelliste:");
+    list->setAccessibleDescription("Anzahl: 3");
+    EXPECT_EQ(iface->text(QAccessible::Description), "Anzahl: 3");
+    // Qt's own interface still serves the items.
+    ASSERT_EQ(iface->childCount(), 3);
+    EXPECT_EQ(iface->child(2)->text(QAccessible::Name), "drei");
+    EXPECT_EQ(iface->indexOfChild(iface->child(2)), 2);
+    EXPECT_EQ(iface->child(0)->parent(), iface);
+    EXPECT_NE(iface->tableInterface(), nullptr);
+    // A list without a label tells none.
+    auto *bare = new TListBox(form.Client());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(bare)->relations(QAccessible::Label).isEmpty());
+    delete bare; // its interfaces go with it
+    list->Delete(0);
+    EXPECT_EQ(iface->childCount(), 2);
 }

@@ -1,10 +1,12 @@
 // The window layer: error box and guard, dialogs, controls, window behaviours, arguments.
 
+#include "ReadAccessible.h"
 #include "ScriptedDialogs.h"
 
 #include "files/Errors.h"
 #include "lessons/Errors.h"
 #include "platform/Win1252.h"
+#include "widgets/Accessible.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/ErrorBox.h"
@@ -12,6 +14,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -616,6 +619,141 @@ TEST(Controls, EditHasNoLengthLimit)
     edit.setCursorPosition(static_cast<int>(word.size()));
     QTest::keyClick(&edit, Qt::Key_Y);
     EXPECT_EQ(edit.Text().size(), word.size() + 1);
+}
+
+TEST(Controls, NamedStatusPanelKeepsItsNameAndTellsItsText)
+{
+    TForm form;
+    auto *bar = new TStatusBar({50, 150});
+    form.setStatusBar(bar);
+    form.resize(640, 460);
+    bar->SetPanelName(0, "Zeit");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    for (const char *tick : {"00:01", "00:02", "00:03"})
+        bar->SetPanelText(0, tick);
+    bar->SetPanelText(1, "1 von 1 richtig (100%)");
+    // The named panel keeps its name however its text ticks (so it sends no name change);
+    // the unnamed one is still named by its text.
+    EXPECT_EQ(Accessible(bar->Panel(0), QAccessible::Name), "Zeit");
+    EXPECT_EQ(bar->Panel(0)->accessibleName(), "Zeit");
+    EXPECT_EQ(Accessible(bar->Panel(1), QAccessible::Name), "1 von 1 richtig (100%)");
+    EXPECT_EQ(AccessibleRole(bar->Panel(0)), QAccessible::StatusBar);
+    EXPECT_EQ(bar->PanelText(0), "00:03");
+
+    // Its text is read whole, however narrow the panel shows it.
+    const std::string whole = "eine Zeit, die nicht in den Platz passt, \x80";
+    bar->SetPanelText(0, whole);
+    EXPECT_NE(bar->Panel(0)->text(), W1252ToQString(whole));
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(bar->Panel(0))->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), W1252ToQString(whole).size());
+    EXPECT_EQ(text->text(0, text->characterCount()), W1252ToQString(whole));
+    EXPECT_EQ(text->text(5, 9), "Zeit");
+    EXPECT_EQ(text->text(40, 1000), QString::fromUtf8(" €"));
+    EXPECT_EQ(Accessible(bar->Panel(0), QAccessible::Value), W1252ToQString(whole));
+}
+
+TEST(Controls, LightIsAPictureItsWindowNames)
+{
+    TForm form;
+    TShape light(form.Client());
+    light.setAccessibleName("Ampel: gelb");
+    EXPECT_EQ(AccessibleRole(&light), QAccessible::Graphic);
+    EXPECT_EQ(Accessible(&light, QAccessible::Name), "Ampel: gelb");
+    light.SetBrushColor(QColor(255, 0, 0));
+    EXPECT_EQ(Accessible(&light, QAccessible::Description), "#ff0000");
+}
+
+TEST(Controls, SpeedButtonMadeATabStop)
+{
+    TForm form;
+    auto *edit = new TEdit(form.Client());
+    auto *next = new TSpeedButton(">>", form.Client());
+    next->move(0, 30);
+    auto *after = new TEdit(form.Client());
+    after->move(0, 60);
+    next->SetTabStop(true);
+    int clicks = 0;
+    QObject::connect(next, &QToolButton::clicked, [&] { ++clicks; });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
+    // A click leaves the focus where it is, as before.
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(edit->hasFocus());
+    // Tab reaches it, Space presses it, Tab goes on.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_TRUE(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
+    QTest::keyClick(next, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    next->SetTabStop(false);
+    EXPECT_EQ(next->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(Accessible, TellGoesThroughTheNoticeAndTheFocusedControl)
+{
+    TForm form;
+    auto *edit = new TEdit(form.Client());
+    auto *other = new TEdit(form.Client());
+    other->move(0, 30);
+    edit->setAccessibleDescription("eigen");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
+
+    Tell(&form, "Anzahl: 1");
+    auto *notice = form.findChild<TNotice *>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(AccessibleRole(notice), QAccessible::Notification);
+    EXPECT_EQ(Accessible(notice, QAccessible::Name), "Anzahl: 1");
+    EXPECT_EQ(notice->size(), QSize(0, 0)) << "nothing to be seen";
+    EXPECT_EQ(notice->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(notice->isVisible()) << "shown anew, a notification is spoken";
+    EXPECT_EQ(Accessible(edit, QAccessible::Description), "Anzahl: 1");
+
+    // The same text again: one notice still, the description the same.
+    Tell(&form, "Anzahl: 1");
+    EXPECT_EQ(form.findChildren<TNotice *>().size(), 1);
+    EXPECT_EQ(Accessible(edit, QAccessible::Description), "Anzahl: 1");
+
+    // Leaving, the control gets its own description back; the next control tells the next.
+    other->setFocus();
+    EXPECT_EQ(edit->accessibleDescription(), "eigen");
+    Tell(&form, "Anzahl: 2");
+    EXPECT_EQ(other->accessibleDescription(), "Anzahl: 2");
+    EXPECT_EQ(edit->accessibleDescription(), "eigen");
+    Notify(&form, "nur gemeldet");
+    EXPECT_EQ(Accessible(notice, QAccessible::Name), "nur gemeldet");
+    EXPECT_EQ(other->accessibleDescription(), "Anzahl: 2");
+}
+
+TEST(Dialogs, MessageBoxNamesItsIconAndClaimsTheFocusOnce)
+{
+    const std::pair<TMsgIcon, const char *> icons[] = {
+        {TMsgIcon::Information, "Information"}, {TMsgIcon::Question, "Frage"}, {TMsgIcon::Stop, "Fehler"}};
+    for (const auto &[icon, name] : icons) {
+        auto box = BuildMessageBox(nullptr, {"Merkwerk", "x.", icon, {"OK", "Abbrechen"}, 0, 1});
+        auto *label = box->findChild<QLabel *>("qt_msgboxex_icon_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(Accessible(label, QAccessible::Name), name);
+        box->show();
+        QApplication::setActiveWindow(box.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+        box->defaultButton()->setFocus();
+        // Only the button: the row that holds it does not report the focus as its own.
+        auto *row = box->findChild<QDialogButtonBox *>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(box->defaultButton())->state().focused);
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(row)->state().focused) << name;
+        box->hide();
+    }
 }
 
 TEST(Controls, SpeedButtonsTakeNoFocus)
