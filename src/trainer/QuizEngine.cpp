@@ -189,18 +189,15 @@ private:
     std::vector<std::uint64_t> FBits;
 };
 
-} // namespace
-
-std::vector<int> RandomQueueOrder(int n)
+// The pool-and-delete permutation: each step takes the r-th of the entries still in the pool,
+// r drawn from 0 to what remains, and hands it to `take`. A step finds its group through
+// sixteen-way nodes of group counts (40 KB for ten million entries), then its entry in the
+// group's counts and bits. Handed over step by step, so that the queue needs no list of
+// n entries between (at ten million, 40 MB of fresh pages).
+template <class Take> void TakeInRandomOrder(int n, Take &&take)
 {
-    std::vector<int> order;
     if (n <= 0)
-        return order;
-
-    // The pool-and-delete permutation: each step takes the r-th of the entries still in the
-    // pool, r drawn from 0 to what remains. A step finds its group through sixteen-way nodes
-    // of group counts (40 KB for ten million entries), then its entry in the group's counts
-    // and bits.
+        return;
     TPool pool(n);
     std::vector<std::int32_t> sizes(pool.Groups());
     for (std::size_t g = 0; g < sizes.size(); ++g)
@@ -213,15 +210,22 @@ std::vector<int> RandomQueueOrder(int n)
             totals.push_back(node.upTo[15]);
         levels.push_back(NodesOver(totals));
     }
-    const auto count = static_cast<std::size_t>(n);
-    order.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        int rank = Random(n - static_cast<int>(k));
+    for (int k = 0; k < n; ++k) {
+        int rank = Random(n - k);
         std::size_t group = 0;
         for (std::size_t l = levels.size(); l-- > 0;)
             group = 16 * group + levels[l][group].Take(rank);
-        order[k] = pool.Take(group, rank);
+        take(pool.Take(group, rank));
     }
+}
+
+} // namespace
+
+std::vector<int> RandomQueueOrder(int n)
+{
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    TakeInRandomOrder(n, [&order](int entry) { order.push_back(entry); });
     return order;
 }
 
@@ -314,8 +318,7 @@ void QuizEngine::buildQueue(const std::vector<int> *positions)
         for (int i = 0; i < n; ++i)
             FQueue.push_back(at(i));
     } else {
-        for (const int i : RandomQueueOrder(n))
-            FQueue.push_back(at(i));
+        TakeInRandomOrder(n, [this, &at](int i) { FQueue.push_back(at(i)); });
     }
 }
 
