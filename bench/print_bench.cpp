@@ -1,7 +1,8 @@
 // Printing large lessons: the list's preview of 100,000 entries until its first page is on
 // the screen, and the PDF of 1,000,000 entries (about 20,000 pages) with the process's peak
 // memory, each beside reading the same lessons in the same run.
-//   print_bench preview [entries]   time to the preview's first page, against the reading
+//   print_bench preview [entries] [runs]   time to the preview's first page: Qt's preview
+//                                   against the program's, side by side, medians
 //   print_bench pdf [entries]       PDF written: time, pages, peak memory against the
 //                                   memory with the lessons read (the program's, loaded)
 //   print_bench cards [entries]     the same for the cards
@@ -12,6 +13,7 @@
 #include "lessons/Lessons.h"
 #include "print/CardPrint.h"
 #include "print/ListPrint.h"
+#include "widgets/PrintDialogs.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -86,49 +89,74 @@ std::unique_ptr<QPrinter> Printer()
     return printer;
 }
 
-int Preview(std::size_t entries, const std::filesystem::path &dir)
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Until the first page is on the screen: Qt's print preview, which records every page before
+// it shows one (what the program had before), against the program's own, which lays the
+// pages out in one pass and paints only those it shows. Interleaved runs, medians.
+int Preview(std::size_t entries, const std::filesystem::path &dir, int runs)
 {
     const auto loaded = Load(entries, dir / "preview.lek");
     auto printer = Printer();
-    QPrintPreviewWidget preview(printer.get());
-    preview.resize(800, 1000);
     int pages = 0;
-    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
-                     [&](QPrinter *p) { pages = PrintList(*p, loaded->job, {}); });
-    const auto start = Clock::now();
-    preview.show();
-    preview.updatePreview();
-    QApplication::processEvents();
-    const double first = Seconds(start);
-
-    // Beside it, Qt's preview of as many pages, with one text and with as many texts of the
-    // same length as the list draws, laid out by nobody: what the preview itself costs.
-    const std::size_t texts = 4 * entries / static_cast<std::size_t>(std::max(pages, 1));
-    const auto bare = [&](std::size_t perPage) {
-        QPrintPreviewWidget widget(printer.get());
-        widget.resize(800, 1000);
-        QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, [&](QPrinter *p) {
-            QPainter painter(p);
-            for (int i = 0; i < pages; ++i) {
-                if (i > 0)
-                    p->newPage();
-                for (std::size_t t = 0; t < perPage; ++t)
-                    painter.drawText(QPointF(100 + 10 * (t % 4), 100 + 60 * (t / 4)),
-                                     QStringLiteral("Seite %1 von %2").arg(i + 1).arg(pages));
-            }
-        });
+    const auto qt = [&] {
+        QPrintPreviewWidget preview(printer.get());
+        preview.resize(800, 1000);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&](QPrinter *p) { pages = PrintList(*p, loaded->job, {}); });
         const auto start = Clock::now();
-        widget.show();
-        widget.updatePreview();
+        preview.show();
+        preview.updatePreview();
         QApplication::processEvents();
         return Seconds(start);
     };
-    const double one = bare(1);
-    const double many = bare(texts);
-    std::printf("preview of %zu entries: first page shown after %.3f s (%d pages); as many pages with one "
-                "text %.3f s (ratio %.1f), with %zu texts each %.3f s (ratio %.2f); reading the lessons "
-                "%.3f s\n",
-                entries, first, pages, one, first / one, texts, many, first / many, loaded->seconds);
+    int ownPages = 0;
+    int painted = 0;
+    const auto own = [&](bool cards) {
+        TPreviewDialog dialog(nullptr, *printer);
+        dialog.resize(1000, 1200);
+        std::unique_ptr<TPagedPrint> paged;
+        dialog.OnLayOut = [&](QPrinter &p) {
+            paged = cards ? LayOutCards(p, loaded->job) : LayOutList(p, loaded->job, {});
+            return paged->PageCount();
+        };
+        dialog.OnPaintPage = [&](QPainter &painter, int page) { paged->PaintPage(painter, page); };
+        const auto start = Clock::now();
+        dialog.LayOutAnew();
+        dialog.show();
+        while (dialog.PaintedPages() == 0 && Seconds(start) < 60)
+            QApplication::processEvents();
+        const double seconds = Seconds(start);
+        ownPages = dialog.PageCount();
+        painted = dialog.PaintedPages();
+        return seconds;
+    };
+    // The cost of the layout alone, as the program's preview makes it.
+    const auto layout = [&] {
+        const auto start = Clock::now();
+        LayOutList(*printer, loaded->job, {});
+        return Seconds(start);
+    };
+    std::vector<double> before, after, laidOut;
+    for (int r = 0; r < runs; ++r) {
+        before.push_back(qt());
+        after.push_back(own(false));
+        laidOut.push_back(layout());
+    }
+    const double b = Median(before), a = Median(after);
+    const int listPages = ownPages, listPainted = painted;
+    // The cards' preview once: its layout fits every entry's texts.
+    const double cards = own(true);
+    std::printf(
+        "preview of %zu entries (%d pages; the program's %d, %d painted), first page shown, median of "
+        "%d: Qt's preview %.3f s, the program's %.3f s (layout alone %.3f s): %.1fx faster; reading "
+        "the lessons %.3f s; the program's preview of the cards (%d pages, %d painted) %.3f s\n",
+        entries, pages, listPages, listPainted, runs, b, a, Median(laidOut), b / a, loaded->seconds, ownPages,
+        painted, cards);
     return 0;
 }
 
@@ -168,7 +196,7 @@ int main(int argc, char **argv)
     std::filesystem::create_directories(dir);
     int rc = 2;
     if (mode == "preview")
-        rc = Preview(entries, dir);
+        rc = Preview(entries, dir, argc > 3 ? std::stoi(argv[3]) : 3);
     else if (mode == "pdf" || mode == "cards")
         rc = Pdf(entries, dir, mode == "cards");
     else

@@ -93,7 +93,7 @@ struct TCard {
     int piece = 0;
 };
 
-class TCardPrinter {
+class TCardPrinter : public TPagedPrint {
 public:
     TCardPrinter(QPagedPaintDevice &device, const TPrintJob &job)
         : FDevice(device), FJob(job), FFonts(&device)
@@ -103,34 +103,95 @@ public:
         const double inset = kInset * FMm;
         FBox = QSizeF(FGrid.first.width() - 2 * inset, FGrid.first.height() - 2 * inset);
         FNameH = FFonts.At(kNamePoints, false)->LineSpacing();
+        FPerSheet = static_cast<std::size_t>(FGrid.columns) * static_cast<std::size_t>(FGrid.rows);
+        // Page pixels from the page's corner, whatever the margins.
+        FCorner = device.pageLayout().paintRectPixels(device.logicalDpiX()).topLeft();
     }
 
+    // The whole print in one pass: each sheet's fronts, then its backs.
     int Print()
     {
-        BeginPainting(FPainter, FDevice);
-        // Page pixels from the page's corner, whatever the margins.
-        const QRect paint = FDevice.pageLayout().paintRectPixels(FDevice.logicalDpiX());
-        FPainter.translate(-paint.topLeft());
-        const std::size_t perSheet =
-            static_cast<std::size_t>(FGrid.columns) * static_cast<std::size_t>(FGrid.rows);
+        QPainter painter;
+        BeginPainting(painter, FDevice);
+        painter.translate(-FCorner);
+        int pages = 0;
+        const auto flush = [&] {
+            if (pages > 0)
+                NextPage(FDevice);
+            DrawSheet(painter, false);
+            NextPage(FDevice);
+            DrawSheet(painter, true);
+            pages += 2;
+            FSheet.clear();
+        };
         for (const TPrintLesson &lesson : FJob.lessons) {
             const QString lessonName = W1252ToQString(lesson.name);
             for (std::size_t i = lesson.first; i < lesson.first + lesson.count; ++i) {
                 for (TCard &card : CardsOf(*(*FJob.entries)[i], lessonName)) {
                     FSheet.push_back(std::move(card));
-                    if (FSheet.size() == perSheet)
-                        FlushSheet();
+                    if (FSheet.size() == FPerSheet)
+                        flush();
                 }
             }
         }
-        if (!FSheet.empty() || FPages == 0)
-            FlushSheet();
-        EndPainting(FPainter, FDevice);
-        return FPages;
+        if (!FSheet.empty() || pages == 0)
+            flush();
+        EndPainting(painter, FDevice);
+        return pages;
+    }
+
+    // The one pass for a preview: counts the cards and marks where each sheet starts.
+    void LayOut()
+    {
+        FMarks.clear();
+        std::size_t cards = 0;
+        for (std::size_t l = 0; l < FJob.lessons.size(); ++l) {
+            const TPrintLesson &lesson = FJob.lessons[l];
+            for (std::size_t i = lesson.first; i < lesson.first + lesson.count; ++i) {
+                const int count = CardCount(*(*FJob.entries)[i]);
+                for (int k = 0; k < count; ++k, ++cards) {
+                    if (cards % FPerSheet == 0)
+                        FMarks.push_back({l, i, k});
+                }
+            }
+        }
+        if (FMarks.empty())
+            FMarks.push_back({FJob.lessons.size(), 0, 0});
+    }
+
+    int PageCount() const override { return 2 * static_cast<int>(FMarks.size()); }
+
+    void PaintPage(QPainter &painter, int page) override
+    {
+        const TMark &mark = FMarks[static_cast<std::size_t>(page / 2)];
+        FSheet.clear();
+        for (std::size_t l = mark.lesson; l < FJob.lessons.size() && FSheet.size() < FPerSheet; ++l) {
+            const TPrintLesson &lesson = FJob.lessons[l];
+            const QString lessonName = W1252ToQString(lesson.name);
+            for (std::size_t i = l == mark.lesson ? mark.entry : lesson.first;
+                 i < lesson.first + lesson.count && FSheet.size() < FPerSheet; ++i) {
+                std::vector<TCard> cards = CardsOf(*(*FJob.entries)[i], lessonName);
+                const auto skip = l == mark.lesson && i == mark.entry ? mark.piece : 0;
+                for (auto c = cards.begin() + skip; c != cards.end() && FSheet.size() < FPerSheet; ++c)
+                    FSheet.push_back(std::move(*c));
+            }
+        }
+        painter.save();
+        painter.translate(-FCorner);
+        DrawSheet(painter, page % 2 == 1);
+        painter.restore();
+        FSheet.clear();
     }
 
 private:
-    std::vector<TCard> CardsOf(const TVocabel &entry, const QString &lessonName)
+    struct TMark {
+        std::size_t lesson = 0;
+        std::size_t entry = 0;
+        int piece = 0; // the entry's first card on the sheet
+    };
+
+    // The backs' texts of an entry.
+    static std::vector<TStyled> BackOf(const TVocabel &entry)
     {
         std::string meanings;
         entry.AppendBedeutungen(meanings, "", "\n");
@@ -142,10 +203,23 @@ private:
         const std::string remark = entry.GetBemerkung();
         if (!remark.empty())
             back.push_back({W1252ToQString(remark), true});
-        const QSizeF frontBox(FBox.width(), FBox.height() - 2 * FNameH);
+        return back;
+    }
+
+    QSizeF FrontBox() const { return {FBox.width(), FBox.height() - 2 * FNameH}; }
+
+    int CardCount(const TVocabel &entry)
+    {
+        const auto front = Fit({{W1252ToQString(entry.VokabelView())}}, kWordPoints, FrontBox(), FFonts);
+        const auto back = Fit(BackOf(entry), kMeaningPoints, FBox, FFonts);
+        return static_cast<int>(std::max(front->pieces.size(), back->pieces.size()));
+    }
+
+    std::vector<TCard> CardsOf(const TVocabel &entry, const QString &lessonName)
+    {
         std::shared_ptr<const TFitted> front =
-            Fit({{W1252ToQString(entry.VokabelView())}}, kWordPoints, frontBox, FFonts);
-        std::shared_ptr<const TFitted> backText = Fit(back, kMeaningPoints, FBox, FFonts);
+            Fit({{W1252ToQString(entry.VokabelView())}}, kWordPoints, FrontBox(), FFonts);
+        std::shared_ptr<const TFitted> backText = Fit(BackOf(entry), kMeaningPoints, FBox, FFonts);
         const int count = static_cast<int>(std::max(front->pieces.size(), backText->pieces.size()));
         std::vector<TCard> cards;
         for (int k = 0; k < count; ++k) {
@@ -159,72 +233,67 @@ private:
         return cards;
     }
 
-    void FlushSheet()
+    // The sheet's fronts, or its backs, each back mirrored behind its front.
+    void DrawSheet(QPainter &painter, bool backs)
     {
-        if (FPages > 0)
-            NextPage(FDevice);
-        DrawMarks();
+        DrawMarks(painter);
         const double inset = kInset * FMm;
         for (std::size_t s = 0; s < FSheet.size(); ++s) {
             const TCard &card = FSheet[s];
-            const QRectF r = FGrid.Card(static_cast<int>(s), false);
-            FPainter.setPen(Qt::darkGray);
-            card.name->block.Draw(FPainter, r.topLeft() + QPointF(inset, inset), 0, 1);
-            FPainter.setPen(Qt::black);
+            const QRectF r = FGrid.Card(static_cast<int>(s), backs);
+            if (backs) {
+                if (static_cast<std::size_t>(card.piece) < card.back->pieces.size())
+                    DrawPiece(painter, *card.back, static_cast<std::size_t>(card.piece),
+                              QRectF(r.topLeft() + QPointF(inset, inset), FBox));
+                continue;
+            }
+            painter.setPen(Qt::darkGray);
+            card.name->block.Draw(painter, r.topLeft() + QPointF(inset, inset), 0, 1);
+            painter.setPen(Qt::black);
             const QRectF box(r.left() + inset, r.top() + inset + 2 * FNameH, FBox.width(),
                              FBox.height() - 2 * FNameH);
-            DrawPiece(*card.front, std::min<std::size_t>(card.piece, card.front->pieces.size() - 1), box);
+            DrawPiece(painter, *card.front, std::min<std::size_t>(card.piece, card.front->pieces.size() - 1),
+                      box);
         }
-        NextPage(FDevice);
-        DrawMarks();
-        for (std::size_t s = 0; s < FSheet.size(); ++s) {
-            const TCard &card = FSheet[s];
-            if (static_cast<std::size_t>(card.piece) >= card.back->pieces.size())
-                continue;
-            const QRectF r = FGrid.Card(static_cast<int>(s), true);
-            DrawPiece(*card.back, static_cast<std::size_t>(card.piece),
-                      QRectF(r.topLeft() + QPointF(inset, inset), FBox));
-        }
-        FPages += 2;
-        FSheet.clear();
     }
 
     // A run of lines, centred in the box.
-    void DrawPiece(const TFitted &text, std::size_t piece, const QRectF &box)
+    static void DrawPiece(QPainter &painter, const TFitted &text, std::size_t piece, const QRectF &box)
     {
         const auto [first, last] = text.pieces[piece];
         if (first >= last)
             return;
         const double height = text.block.LineBottom(last - 1) - text.block.LineTop(first);
         const double top = box.top() + std::max(0.0, (box.height() - height) / 2);
-        text.block.Draw(FPainter, QPointF(box.left(), top), first, last, true);
+        text.block.Draw(painter, QPointF(box.left(), top), first, last, true);
     }
 
-    void DrawMarks()
+    void DrawMarks(QPainter &painter)
     {
-        FPainter.setPen(QPen(Qt::black, 0.3 * FDevice.logicalDpiX() / 72.0));
+        painter.setPen(QPen(Qt::black, 0.3 * FDevice.logicalDpiX() / 72.0));
         const double arm = kMarkArm * FMm;
         const double w = FGrid.first.width();
         const double h = FGrid.first.height();
         for (int c = 0; c <= FGrid.columns; ++c) {
             for (int r = 0; r <= FGrid.rows; ++r) {
                 const QPointF at = FGrid.first.topLeft() + QPointF(c * w, r * h);
-                FPainter.drawLine(at - QPointF(arm, 0), at + QPointF(arm, 0));
-                FPainter.drawLine(at - QPointF(0, arm), at + QPointF(0, arm));
+                painter.drawLine(at - QPointF(arm, 0), at + QPointF(arm, 0));
+                painter.drawLine(at - QPointF(0, arm), at + QPointF(0, arm));
             }
         }
     }
 
     QPagedPaintDevice &FDevice;
     const TPrintJob &FJob;
-    QPainter FPainter;
     TCardFonts FFonts;
     TCardGrid FGrid;
     double FMm = 1;
     QSizeF FBox;
     double FNameH = 0;
+    std::size_t FPerSheet = 1;
+    QPointF FCorner;
     std::vector<TCard> FSheet;
-    int FPages = 0;
+    std::vector<TMark> FMarks; // one a sheet
 };
 
 } // namespace
@@ -257,6 +326,13 @@ TCardGrid CardGrid(const QPagedPaintDevice &device)
         }
     }
     return best;
+}
+
+std::unique_ptr<TPagedPrint> LayOutCards(QPagedPaintDevice &device, const TPrintJob &job)
+{
+    auto pages = std::make_unique<TCardPrinter>(device, job);
+    pages->LayOut();
+    return pages;
 }
 
 int PrintCards(QPagedPaintDevice &device, const TPrintJob &job)

@@ -23,7 +23,11 @@ struct TCardGrid {
 // The grid of the device's page: A7 cards upright or across, whichever gives more.
 TCardGrid CardGrid(const QPagedPaintDevice &device);
 
-// Paints the cards on the device; the number of pages. Throws as BeginPainting.
+// The cards' pages for a preview, laid out for the device (which must outlive them): one
+// pass that counts each entry's cards and marks where each sheet starts.
+std::unique_ptr<TPagedPrint> LayOutCards(QPagedPaintDevice &device, const TPrintJob &job);
+
+// Paints the cards on the device in one pass; the number of pages. Throws as BeginPainting.
 int PrintCards(QPagedPaintDevice &device, const TPrintJob &job);
 
 // Sizes of the cards' text, in points: the largest and the smallest it is set at.

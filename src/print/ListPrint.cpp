@@ -19,14 +19,22 @@ namespace {
 
 enum TColumn { Word, Meanings, Remark, Points };
 
-class TListPrinter {
+class TListPrinter : public TPagedPrint {
 public:
     TListPrinter(QPagedPaintDevice &device, const TPrintJob &job, const TListOptions &options);
-    // One walk over every page: counts them, or paints them when a painter is given.
-    int Walk(QPainter *painter);
-    void SetPages(int pages) { FPages = pages; }
+    // The one pass over the entries: counts the pages and marks where each starts.
+    void LayOut();
+    int PageCount() const override { return FPages; }
+    void PaintPage(QPainter &painter, int page) override;
 
 private:
+    // Where a page starts: before the heading of a lesson, or in its table at a row's part.
+    struct TMark {
+        std::size_t lesson = 0;
+        std::size_t entry = 0;
+        double from = 0;
+        bool inTable = false;
+    };
     struct TRow {
         std::array<std::optional<TTextBlock>, 3> cells;
         int hidden = -1; // the answer column of a test sheet
@@ -36,6 +44,10 @@ private:
 
     TRow MakeRow(const TVocabel &entry, std::size_t index, bool measuring);
     double Snap(const TRow &row, double cut) const;
+    // From the start of a page: paints that page, or, measuring, walks on to the end.
+    void Run(int page);
+    // Ends the page; measuring, marks and starts the next (true), painting, stops (false).
+    bool Break(const TMark &next);
     void DrawPart(const TRow &row, double top, double from, double to, bool last);
     void StartPage(bool tableHead);
     void EndPage();
@@ -56,7 +68,8 @@ private:
     std::vector<double> FColumnX; // left edges, and the right edge last
     QFont FBold, FSmall, FHeading;
     std::unique_ptr<TPrintFont> FBody;
-    std::vector<bool> FHideWord; // drawn in the first walk, read in the second
+    std::vector<bool> FHideWord; // drawn in the layout, read in the painting
+    std::vector<TMark> FMarks;   // one a page
     QPen FRulePen, FWritingPen;
     double FTableTop = 0, FTableBottom = 0; // of the table on the page so far
     int FPage = 0;
@@ -211,8 +224,6 @@ void TListPrinter::DrawColumnRules()
 
 void TListPrinter::StartPage(bool tableHead)
 {
-    if (FPage > 0 && FPainter)
-        NextPage(FDevice);
     ++FPage;
     FY = FHeaderH;
     if (FPainter) {
@@ -282,33 +293,68 @@ void TListPrinter::DrawColumnHeads()
     FTableTop = FTableBottom = FY;
 }
 
-int TListPrinter::Walk(QPainter *painter)
+void TListPrinter::LayOut()
 {
-    FPainter = painter;
-    FPage = 0;
-    const bool measuring = painter == nullptr;
-    if (measuring && FTest)
+    FPainter = nullptr;
+    if (FTest)
         FHideWord.assign(FJob.entries ? FJob.entries->size() : 0, false);
+    FMarks.assign(1, TMark{});
+    Run(0);
+    FPages = FPage;
+}
+
+void TListPrinter::PaintPage(QPainter &painter, int page)
+{
+    FPainter = &painter;
+    Run(page);
+    FPainter = nullptr;
+}
+
+bool TListPrinter::Break(const TMark &next)
+{
+    EndPage();
+    if (FPainter)
+        return false;
+    FMarks.push_back(next);
+    StartPage(next.inTable);
+    return true;
+}
+
+void TListPrinter::Run(int page)
+{
+    const TMark start = FMarks[static_cast<std::size_t>(page)];
+    const bool measuring = FPainter == nullptr;
+    FPage = page;
+    FTableTop = FTableBottom = 0;
+    StartPage(start.inTable);
     const double bottom = FHeight - FFooterH;
-    StartPage(false);
     // Where a row starts on a page that continues a table.
     const double firstRow = FHeaderH + FColumnHeadH;
-    for (const TPrintLesson &lesson : FJob.lessons) {
-        // The heading goes with the table head and the first line of the table.
-        if (FY + FHeadingH + FColumnHeadH + FLineH + 2 * FPadY > bottom && FY > FHeaderH + FNameLineH) {
-            EndPage();
-            StartPage(false);
+    for (std::size_t l = start.lesson; l < FJob.lessons.size(); ++l) {
+        const TPrintLesson &lesson = FJob.lessons[l];
+        std::size_t i = lesson.first;
+        double resume = 0;
+        if (l == start.lesson && start.inTable) {
+            i = start.entry;
+            resume = start.from;
+        } else {
+            // The heading goes with the table head and the first line of the table.
+            if (FY + FHeadingH + FColumnHeadH + FLineH + 2 * FPadY > bottom && FY > FHeaderH + FNameLineH) {
+                if (!Break({l, lesson.first, 0, false}))
+                    return;
+            }
+            if (FPainter) {
+                FPainter->setFont(FHeading);
+                FPainter->drawText(QPointF(0, FY + 4 * FPt + QFontMetricsF(FHeading, &FDevice).ascent()),
+                                   W1252ToQString(lesson.name));
+            }
+            FY += FHeadingH;
+            DrawColumnHeads();
         }
-        if (FPainter) {
-            FPainter->setFont(FHeading);
-            FPainter->drawText(QPointF(0, FY + 4 * FPt + QFontMetricsF(FHeading, &FDevice).ascent()),
-                               W1252ToQString(lesson.name));
-        }
-        FY += FHeadingH;
-        DrawColumnHeads();
-        for (std::size_t i = lesson.first; i < lesson.first + lesson.count; ++i) {
+        for (; i < lesson.first + lesson.count; ++i) {
             const TRow row = MakeRow(*(*FJob.entries)[i], i, measuring);
-            double from = 0;
+            double from = resume;
+            resume = 0;
             while (from < row.height) {
                 const double room = bottom - FY;
                 if (row.height - from <= room) {
@@ -319,42 +365,41 @@ int TListPrinter::Walk(QPainter *painter)
                 const bool fresh = FY <= firstRow + 0.01;
                 // A row that fits a page of its own starts on the next one.
                 if (from == 0 && !fresh && row.height <= bottom - firstRow) {
-                    EndPage();
-                    StartPage(true);
+                    if (!Break({l, i, 0, true}))
+                        return;
                     continue;
                 }
                 double cut = Snap(row, from + room);
                 if (cut <= from + 0.01) {
                     if (!fresh) {
-                        EndPage();
-                        StartPage(true);
+                        if (!Break({l, i, from, true}))
+                            return;
                         continue;
                     }
                     cut = from + room; // a single line taller than a page: nothing else to do
                 }
                 DrawPart(row, FY, from, cut, false);
                 from = cut;
-                EndPage();
-                StartPage(true);
+                if (!Break({l, i, from, true}))
+                    return;
             }
         }
         FY += 6 * FPt;
     }
     EndPage();
-    return FPage;
 }
 
 } // namespace
 
+std::unique_ptr<TPagedPrint> LayOutList(QPagedPaintDevice &device, const TPrintJob &job,
+                                        const TListOptions &options)
+{
+    auto pages = std::make_unique<TListPrinter>(device, job, options);
+    pages->LayOut();
+    return pages;
+}
+
 int PrintList(QPagedPaintDevice &device, const TPrintJob &job, const TListOptions &options)
 {
-    TListPrinter printer(device, job, options);
-    const int pages = printer.Walk(nullptr);
-    QPainter painter;
-    BeginPainting(painter, device);
-    // Set before the walk: the footer of every page says how many there are.
-    printer.SetPages(pages);
-    printer.Walk(&painter);
-    EndPainting(painter, device);
-    return pages;
+    return PrintPages(device, *LayOutList(device, job, options));
 }

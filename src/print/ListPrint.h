@@ -5,9 +5,10 @@
 // the date and "Seite n von m". As a test sheet the answer column is left empty, with ruled
 // room for writing, and a "Punkte" column and a line for name and date are added.
 //
-// The pages are laid out in one forward pass over the entries that only counts them, then
-// painted by a second walk the same way; neither keeps more than one row and, for a test
-// sheet with its direction drawn per entry, one bit per entry.
+// The pages are laid out in one forward pass over the entries that counts them and marks
+// where each starts; a page is painted by walking on from its mark to its end. Neither keeps
+// more than one row, a mark a page and, for a test sheet with its direction drawn per entry,
+// one bit per entry.
 
 #include "print/PrintJob.h"
 
@@ -19,6 +20,10 @@ struct TListOptions {
     // draws one of the two for each entry, as the quiz does.
     int direction = 2;
 };
+
+// The list's pages, laid out for the device (which must outlive them).
+std::unique_ptr<TPagedPrint> LayOutList(QPagedPaintDevice &device, const TPrintJob &job,
+                                        const TListOptions &options);
 
 // Paints the list on the device, page by page; the number of pages. Throws as
 // BeginPainting when the device fails.

@@ -50,3 +50,17 @@ double PixelsPerPoint(const QPagedPaintDevice &device)
 {
     return device.logicalDpiY() / 72.0;
 }
+
+int PrintPages(QPagedPaintDevice &device, TPagedPrint &pages)
+{
+    QPainter painter;
+    BeginPainting(painter, device);
+    const int count = pages.PageCount();
+    for (int page = 0; page < count; ++page) {
+        if (page > 0)
+            NextPage(device);
+        pages.PaintPage(painter, page);
+    }
+    EndPainting(painter, device);
+    return count;
+}

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,3 +47,17 @@ void EndPainting(QPainter &painter, QPagedPaintDevice &device);
 
 // Device pixels per point (1/72 inch).
 double PixelsPerPoint(const QPagedPaintDevice &device);
+
+// Pages laid out once, in one pass, and painted each on its own: a preview paints only the
+// pages it shows, a print paints them all in order.
+class TPagedPrint {
+public:
+    virtual ~TPagedPrint() = default;
+    virtual int PageCount() const = 0;
+    // Page `page` (from 0) on a painter whose origin is the corner of the device's paint
+    // rectangle, as a painter begun on the device has it.
+    virtual void PaintPage(QPainter &painter, int page) = 0;
+};
+
+// Every page on the device, in order; the number of pages. Throws as BeginPainting.
+int PrintPages(QPagedPaintDevice &device, TPagedPrint &pages);

@@ -389,7 +389,13 @@ void TfTrainer::Einzeln1Click()
     ApplyPrintSetup(printer, FPrintSetup);
     const TPrintJob job = PrintJob();
     TPrintPreview preview(this, printer, "PreviewEinzeln1", QStringLiteral("Karten"));
-    preview.OnPaint = [&job](QPrinter &p) { PrintCards(p, job); };
+    std::unique_ptr<TPagedPrint> pages;
+    preview.Dialog().OnLayOut = [&job, &pages](QPrinter &p) {
+        pages = LayOutCards(p, job);
+        return pages->PageCount();
+    };
+    preview.Dialog().OnPaintPage = [&pages](QPainter &painter, int page) { pages->PaintPage(painter, page); };
+    preview.Dialog().OnPrint = [&job](QPrinter &p) { PrintCards(p, job); };
     preview.Execute();
 }
 
@@ -402,12 +408,22 @@ void TfTrainer::Liste1Click()
     QCheckBox *test =
         preview.AddCheckBox("chkTestbogen", QStringLiteral("&Testbogen"), QStringLiteral("Testbogen"));
     const int direction = directionSetting();
-    // Every painting draws the same sides at random (the preview's, each anew, and the
+    // Every layout draws the same sides at random (the preview's, each anew, and the
     // print's): what is printed is what was seen.
     const std::uint32_t seed = RandSeed;
-    preview.OnPaint = [&job, test, direction, seed](QPrinter &p) {
+    const auto options = [test, direction] {
+        return TListOptions{test->isChecked() ? TListKind::Test : TListKind::List, direction};
+    };
+    std::unique_ptr<TPagedPrint> pages;
+    preview.Dialog().OnLayOut = [&job, &pages, options, seed](QPrinter &p) {
         RandSeed = seed;
-        PrintList(p, job, {test->isChecked() ? TListKind::Test : TListKind::List, direction});
+        pages = LayOutList(p, job, options());
+        return pages->PageCount();
+    };
+    preview.Dialog().OnPaintPage = [&pages](QPainter &painter, int page) { pages->PaintPage(painter, page); };
+    preview.Dialog().OnPrint = [&job, options, seed](QPrinter &p) {
+        RandSeed = seed;
+        PrintList(p, job, options());
     };
     preview.Execute();
 }

@@ -13,14 +13,18 @@
 #include "trainer/uTrainer.h"
 #include "widgets/Controls.h"
 #include "widgets/ListBox.h"
+#include "widgets/PrintDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPageSetupDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
 
 #include <sys/stat.h>
 
@@ -68,13 +72,11 @@ protected:
 
     static QAction *action(const char *name) { return find<QAction>(fTrainer, name); }
 
-    // Prints what the dialog's printer shows into a PDF, as its print button would.
-    static void printToPdf(QPrintPreviewDialog &dialog, const fs::path &file)
+    // Saves what the preview shows as a PDF through its button, the file chosen in the file dialog.
+    void printToPdf(TPreviewDialog &dialog, const fs::path &file)
     {
-        QPrinter *printer = dialog.printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromStdString(file.string()));
-        emit dialog.paintRequested(printer);
+        print.ChooseFile(file);
+        find<QAction>(&dialog, "actPdf")->trigger();
     }
 
     static QString text(const fs::path &file)
@@ -118,12 +120,12 @@ TEST_F(PrintWindowTest, TheListPrintsTheChosenLessonsInTheChosenOrder)
     const fs::path test = dir.path() / "test.pdf";
     int pages = 0;
     print.onDialog = [&](QDialog &d) {
-        auto &dialog = dynamic_cast<QPrintPreviewDialog &>(d);
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
         EXPECT_TRUE(dialog.accessibleName().endsWith(" - Liste")) << dialog.accessibleName().toStdString();
         EXPECT_EQ(dialog.accessibleName(), dialog.windowTitle());
         // The preview shows its pages once it is up.
         dialog.show();
-        pages = dialog.findChild<QPrintPreviewWidget *>()->pageCount();
+        pages = dialog.PageCount();
         auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("chkTestbogen"));
         EXPECT_NE(box, nullptr);
         if (!box)
@@ -174,10 +176,10 @@ TEST_F(PrintWindowTest, ATestSheetDrawnAtRandomPrintsAsThePreviewShowedIt)
     find<QPushButton>(fChoose2, "btnOK")->click();
     fSettings->radioRichtung->SetItemIndex(2);
     print.onDialog = [&](QDialog &d) {
-        auto &dialog = dynamic_cast<QPrintPreviewDialog &>(d);
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
         dialog.findChild<QCheckBox *>(QStringLiteral("chkTestbogen"))->setChecked(true);
-        // The preview painted anew, then printed twice: the same sides each time.
-        dialog.findChild<QPrintPreviewWidget *>()->updatePreview();
+        // The preview laid out anew, then printed twice: the same sides each time.
+        dialog.LayOutAnew();
         printToPdf(dialog, dir.path() / "eins.pdf");
         printToPdf(dialog, dir.path() / "zwei.pdf");
         return int(QDialog::Accepted);
@@ -189,12 +191,115 @@ TEST_F(PrintWindowTest, ATestSheetDrawnAtRandomPrintsAsThePreviewShowedIt)
     EXPECT_TRUE(one.contains("wort1") && one.contains("bed1")) << one.toStdString();
 }
 
+TEST_F(PrintWindowTest, ThePreviewPaintsOnlyThePagesItShowsMovesThroughThemAndPrints)
+{
+    std::vector<std::string> lines{"Viele"};
+    for (int i = 0; i < 600; ++i)
+        lines.push_back("wort" + std::to_string(1000 + i) + "^bed" + std::to_string(1000 + i) + "^");
+    print.ChooseFile(lessonFile("viele.lek", lines));
+    action("Lektionsdateiffnen1")->trigger();
+    find<TListBox>(fChoose2, "listFile")->SetItemIndex(0);
+    find<TSpeedButton>(fChoose2, "SpeedButton2")->click();
+    find<QPushButton>(fChoose2, "btnOK")->click();
+    const fs::path printed = dir.path() / "gedruckt.pdf";
+    int pages = 0;
+    print.onDialog = [&](QDialog &d) {
+        if (d.objectName() == "PrintDialog1") {
+            // The user picks a PDF file as the printer.
+            QPrinter *printer = dynamic_cast<QPrintDialog &>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(printed.string()));
+            return int(QDialog::Accepted);
+        }
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
+        dialog.resize(700, 800);
+        dialog.show();
+        QApplication::processEvents();
+        pages = dialog.PageCount();
+        auto *number = find<QSpinBox>(&dialog, "spinSeite");
+        EXPECT_GE(pages, 8);
+        EXPECT_EQ(number->maximum(), pages);
+        EXPECT_EQ(find<QLabel>(&dialog, "lblSeiten")->text().trimmed(), QStringLiteral("von %1").arg(pages));
+        EXPECT_EQ(number->value(), 1);
+        // The first page fills the view's width: it and perhaps the next are painted, no more.
+        EXPECT_GE(dialog.PaintedPages(), 1);
+        EXPECT_LE(dialog.PaintedPages(), 2);
+
+        find<QAction>(&dialog, "actLetzteSeite")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.CurrentPage(), pages);
+        EXPECT_EQ(number->value(), pages);
+        EXPECT_LE(dialog.PaintedPages(), 4);
+        find<QAction>(&dialog, "actVorigeSeite")->trigger();
+        EXPECT_EQ(dialog.CurrentPage(), pages - 1);
+        number->setValue(3);
+        EXPECT_EQ(dialog.CurrentPage(), 3);
+        find<QAction>(&dialog, "actErsteSeite")->trigger();
+        EXPECT_EQ(number->value(), 1);
+
+        // Across, the pages are shorter: more of them.
+        find<QAction>(&dialog, "actQuerformat")->trigger();
+        EXPECT_EQ(dialog.printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_GT(dialog.PageCount(), pages);
+        EXPECT_TRUE(find<QAction>(&dialog, "actQuerformat")->isChecked());
+        EXPECT_FALSE(find<QAction>(&dialog, "actHochformat")->isChecked());
+        find<QAction>(&dialog, "actHochformat")->trigger();
+        EXPECT_EQ(dialog.PageCount(), pages);
+
+        find<QAction>(&dialog, "actDrucken")->trigger();
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        return dialog.result();
+    };
+    action("Liste1")->trigger();
+    EXPECT_EQ(print.shown, (std::vector<QString>{"PreviewListe1", "PrintDialog1"}));
+    EXPECT_TRUE(print.boxes.empty());
+    EXPECT_EQ(pdf::Pages(printed), pages);
+    EXPECT_TRUE(text(printed).contains("wort1599"));
+}
+
+TEST_F(PrintWindowTest, ThePreviewZoomsAndTakesAPageSetupMadeInIt)
+{
+    openAndChoose({0, 1});
+    print.onDialog = [&](QDialog &d) {
+        if (d.objectName() == "PageSetup1") {
+            dynamic_cast<QPageSetupDialog &>(d).printer()->setPageSize(QPageSize(QPageSize::A6));
+            return int(QDialog::Accepted);
+        }
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
+        dialog.resize(700, 800);
+        dialog.show();
+        QApplication::processEvents();
+        auto *view = find<QScrollArea>(&dialog, "scrSeiten");
+        auto *pages = find<QWidget>(&dialog, "pnlSeiten");
+        // Fitted to the width at first; the whole page fits the view's height.
+        EXPECT_LE(pages->width(), view->viewport()->width());
+        EXPECT_GT(pages->width(), view->viewport()->width() * 3 / 4);
+        find<QAction>(&dialog, "actGanzeSeite")->trigger();
+        EXPECT_LE(pages->height(), view->viewport()->height());
+        const int whole = pages->width();
+        find<QAction>(&dialog, "actVergroessern")->trigger();
+        EXPECT_GT(pages->width(), whole);
+        find<QAction>(&dialog, "actVerkleinern")->trigger();
+        find<QAction>(&dialog, "actVerkleinern")->trigger();
+        EXPECT_LT(pages->width(), whole);
+        // A smaller paper chosen in the preview: the pages shown anew, narrower at the same zoom.
+        const int wide = pages->width();
+        find<QAction>(&dialog, "actSeiteEinrichten")->trigger();
+        EXPECT_EQ(dialog.printer()->pageLayout().pageSize().id(), QPageSize::A6);
+        EXPECT_LT(pages->width(), wide * 3 / 4);
+        EXPECT_EQ(find<QSpinBox>(&dialog, "spinSeite")->maximum(), dialog.PageCount());
+        return int(QDialog::Rejected);
+    };
+    action("Liste1")->trigger();
+    EXPECT_EQ(print.shown, (std::vector<QString>{"PreviewListe1", "PageSetup1"}));
+}
+
 TEST_F(PrintWindowTest, CardsPreviewAndCancellingPrintsNothing)
 {
     openAndChoose({0});
     const fs::path cards = dir.path() / "karten.pdf";
     print.onDialog = [&](QDialog &d) {
-        auto &dialog = dynamic_cast<QPrintPreviewDialog &>(d);
+        auto &dialog = dynamic_cast<TPreviewDialog &>(d);
         EXPECT_TRUE(dialog.accessibleName().endsWith(" - Karten")) << dialog.accessibleName().toStdString();
         printToPdf(dialog, cards);
         return int(QDialog::Accepted);
@@ -209,7 +314,7 @@ TEST_F(PrintWindowTest, CardsPreviewAndCancellingPrintsNothing)
     const fs::path none = dir.path() / "nichts.pdf";
     QPrinter *seen = nullptr;
     print.onDialog = [&](QDialog &d) {
-        seen = dynamic_cast<QPrintPreviewDialog &>(d).printer();
+        seen = dynamic_cast<TPreviewDialog &>(d).printer();
         seen->setOutputFormat(QPrinter::PdfFormat);
         seen->setOutputFileName(QString::fromStdString(none.string()));
         return int(QDialog::Rejected);
@@ -225,7 +330,7 @@ TEST_F(PrintWindowTest, AFailingPrintShowsTheErrorBoxAndLosesNothing)
     const std::string caption = fTrainer->Caption().toStdString();
     const fs::path target = dir.path() / "fehlt" / "liste.pdf";
     print.onDialog = [&](QDialog &d) {
-        printToPdf(dynamic_cast<QPrintPreviewDialog &>(d), target);
+        printToPdf(dynamic_cast<TPreviewDialog &>(d), target);
         return int(QDialog::Accepted);
     };
     print.Answer("OK");
@@ -266,7 +371,7 @@ TEST_F(PrintWindowTest, ThePageSetupIsKeptForLaterPrintsAndInTheSettingsFile)
     openAndChoose({0});
     QPageSize used;
     print.onDialog = [&](QDialog &d) {
-        used = dynamic_cast<QPrintPreviewDialog &>(d).printer()->pageLayout().pageSize();
+        used = dynamic_cast<TPreviewDialog &>(d).printer()->pageLayout().pageSize();
         return int(QDialog::Rejected);
     };
     action("Liste1")->trigger();

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # The print items on a real desktop, driven by xdotool and read through AT-SPI: a quiz
 # lesson chosen, "D&rucken" > "&Liste..." by keyboard, the preview (German, with its
-# "Testbogen" box) seen and closed with Esc; "Drucker-&Einrichtung..." opened and cancelled.
+# "Testbogen" box, its print and PDF buttons and page number) seen and closed with Esc;
+# "Drucker-&Einrichtung..." opened and cancelled.
 # Usage: print_desktop.py MERKWERK LESSON_FILE SHOT_DIR
 
 import os
@@ -131,6 +132,10 @@ key("l")
 preview = window("Druckvorschau - Liste")
 say(f"preview '{preview.name}' shown")
 box = control(preview, "check box", "Testbogen")
+# Print and PDF at the tool bar's start, the page number with its count.
+control(preview, "push button", "Drucken")
+control(preview, "push button", "Als PDF speichern")
+control(preview, "spin button", "Seite")
 shot_window("print-preview.png", "^Druckvorschau - Liste$")
 click(box)
 wait("the test-sheet box checked", lambda: box.getState().contains(pyatspi.STATE_CHECKED))
