@@ -175,13 +175,15 @@ public:
     }
     std::size_t Groups() const { return FCounts.size(); }
 
-    // The `rank`-th entry still in `group`, which leaves the pool.
-    int Take(std::size_t group, int rank)
+    // The word of `group` that holds its `rank`-th entry; `rank` becomes the entry's rank there.
+    std::size_t TakeWord(std::size_t group, int &rank) { return 16 * group + FCounts[group].Take(rank); }
+
+    // The `rank`-th entry still in `word`, which leaves the pool.
+    int TakeBit(std::size_t word, int rank)
     {
-        const std::size_t w = 16 * group + FCounts[group].Take(rank);
-        const int bit = SelectBit(FBits[w], rank);
-        FBits[w] &= ~(std::uint64_t{1} << bit);
-        return static_cast<int>(w) * 64 + bit;
+        const int bit = SelectBit(FBits[word], rank);
+        FBits[word] &= ~(std::uint64_t{1} << bit);
+        return static_cast<int>(word) * 64 + bit;
     }
 
 private:
@@ -211,18 +213,24 @@ template <class Take> void TakeInRandomOrder(int n, Take &&take)
         levels.push_back(NodesOver(totals));
     }
     // The steps as a pipeline: stage s (a level of group counts, the deepest last, then the
-    // pool) of step k runs at time k + s. Each node still sees the steps in their order, and
-    // the stages of one time do not wait for each other, where one step's way down is a chain
-    // of waits (1M 19-20 ms instead of 25-26, 10M 292-300 ms instead of 366-379).
+    // group's word, then the bit) of step k runs at time k + s. Each node still sees the steps
+    // in their order, and the stages of one time do not wait for each other, where one step's
+    // way down is a chain of waits (1M 16-17 ms instead of 25-26, 10M 245 ms instead of
+    // 362-379).
     const std::size_t depth = levels.size();
     struct TStep {
         int rank;
         std::size_t node; // at the stage's level
     };
-    std::vector<TStep> stage(depth + 1);
-    for (int t = 0; t < n + static_cast<int>(depth); ++t) {
-        if (t >= static_cast<int>(depth))
-            take(pool.Take(stage[depth].node, stage[depth].rank));
+    std::vector<TStep> stage(depth + 2);
+    for (int t = 0; t < n + static_cast<int>(depth) + 1; ++t) {
+        if (t > static_cast<int>(depth))
+            take(pool.TakeBit(stage[depth + 1].node, stage[depth + 1].rank));
+        if (t >= static_cast<int>(depth) && t - static_cast<int>(depth) < n) {
+            TStep &step = stage[depth];
+            stage[depth + 1].node = pool.TakeWord(step.node, step.rank);
+            stage[depth + 1].rank = step.rank;
+        }
         for (std::size_t s = depth; s-- > 0;) {
             const int k = t - static_cast<int>(s);
             if (k < 0 || k >= n)
