@@ -112,7 +112,14 @@ void BM_OkToFirstQuestion(benchmark::State &state)
     fChoose2->close();
     DestroyForms();
 }
-BENCHMARK(BM_OkToFirstQuestion)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+// MERKWERK_BENCH_TEN_MILLION=1 adds ten million entries (a 371 MB file), to compare per entry.
+void OkSizes(benchmark::internal::Benchmark *bench)
+{
+    bench->Arg(1000000);
+    if (std::getenv("MERKWERK_BENCH_TEN_MILLION"))
+        bench->Arg(10000000);
+}
+BENCHMARK(BM_OkToFirstQuestion)->Apply(OkSizes)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_LexikonSearch(benchmark::State &state)
 {

@@ -23,6 +23,8 @@ public:
     void ExchangeVokabeln(int index1, int index2);
     // Appends the other lesson's entries by reference (not copies) and extends the name.
     void Append(const TVocabulary &other);
+    // Room for this many entries in all, so that appending up to them moves the list no more.
+    void Reserve(std::size_t entries) { FItems.reserve(entries); }
     const TVocabelList &GetItems() const { return FItems; }
     std::vector<std::string> GetWordList() const;
     std::vector<std::string> BuildLines() const;

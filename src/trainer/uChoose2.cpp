@@ -152,6 +152,11 @@ void TfChoose2::btnOKClick()
         fTrainer->InitQuiz(false);
     } else {
         const auto &lessons = fTrainer->FLessons->GetItems();
+        // The quiz lesson's list is made once, as large as the chosen lessons together.
+        std::size_t total = 0;
+        for (const int p : FIndices)
+            total += lessons.at(static_cast<std::size_t>(p))->GetItems().size();
+        fTrainer->FVocabulary->Reserve(total);
         for (const int p : FIndices) {
             const TVocabulary &lesson = *lessons.at(static_cast<std::size_t>(p));
             fTrainer->FChosenLessons.push_back(
