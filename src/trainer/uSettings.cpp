@@ -55,9 +55,13 @@ TfSettings::TfSettings()
     chkBemerkung =
         NewCheckBox(GroupBox2, "chkBemerkung", QStringLiteral("Bemerkung sofort anzeigen"), {8, 16, 153, 17});
 
-    // Tab order: the two groups, the first box, the three buttons, the second box.
+    // Tab order: the two groups (each whole, so that Tab leaves either from its checked item), the
+    // first box, the three buttons, the second box.
     QWidget *order[] = {radioRichtung->Button(0),
+                        radioRichtung->Button(1),
+                        radioRichtung->Button(2),
                         radioReihenfolge->Button(0),
+                        radioReihenfolge->Button(1),
                         chkFehler,
                         Button1,
                         Button2,

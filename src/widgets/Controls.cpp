@@ -424,6 +424,24 @@ TRadioGroup::TRadioGroup(const QString &caption, QWidget *parent)
 {
     setLayout(new QVBoxLayout);
     connect(FGroup, &QButtonGroup::buttonClicked, this, [this] { emit Click(); });
+    connect(FGroup, &QButtonGroup::idToggled, this, [this] { FixTabStop(); });
+}
+
+// Tab enters the group at its checked item (the first when none is), as on every desktop; the
+// others keep click focus, and the arrows move between them as before. Qt makes whichever button
+// takes the focus the tab stop, so the rule is set again whenever the focus leaves one.
+void TRadioGroup::FixTabStop()
+{
+    const int stop = std::max(ItemIndex(), 0);
+    for (int i = 0; i < Count(); ++i)
+        FButtons[static_cast<std::size_t>(i)]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TRadioGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut)
+        FixTabStop();
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void TRadioGroup::SetItems(const QStringList &captions)
@@ -435,8 +453,10 @@ void TRadioGroup::SetItems(const QStringList &captions)
         auto *b = new QRadioButton(caption, this);
         FGroup->addButton(b, static_cast<int>(FButtons.size()));
         layout()->addWidget(b);
+        b->installEventFilter(this);
         FButtons.push_back(b);
     }
+    FixTabStop();
 }
 
 int TRadioGroup::Count() const

@@ -116,7 +116,12 @@ public:
 signals:
     void Click(); // the user chose an item
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void FixTabStop();
+
     QButtonGroup *FGroup;
     std::vector<QRadioButton *> FButtons;
 };

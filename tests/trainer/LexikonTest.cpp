@@ -68,13 +68,15 @@ TEST_F(LexikonTest, WindowAndControls)
     EXPECT_EQ(fLexikon->focusWidget(), fLexikon->edtSuchtext);
     EXPECT_FALSE(fTrainer->isEnabled());
 
-    // Tab order: results, search button, search text, "Fertig!", mode, statistics.
+    // Tab order: results, search button, search text, "Fertig!", mode (its checked item is its
+    // one tab stop; the second item follows it in the chain, reached by the arrows), statistics.
     std::vector<QWidget *> chain{fLexikon->memoErgebnis};
     for (int i = 0; i < 6; ++i)
         chain.push_back(nextTabStop(chain.back()));
     EXPECT_EQ(chain, (std::vector<QWidget *>{fLexikon->memoErgebnis, fLexikon->btnSeek, fLexikon->edtSuchtext,
                                              fLexikon->Button1, fLexikon->radioModus->Button(0),
-                                             fLexikon->radioModus->Button(1), fLexikon->memoStatistik}));
+                                             fLexikon->memoStatistik, fLexikon->memoErgebnis}));
+    EXPECT_EQ(fLexikon->radioModus->Button(0)->nextInFocusChain(), fLexikon->radioModus->Button(1));
 }
 
 TEST_F(LexikonTest, Searches)

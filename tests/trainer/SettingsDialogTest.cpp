@@ -10,9 +10,11 @@
 #include "widgets/Controls.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,16 +95,86 @@ TEST_F(SettingsDialogTest, WindowAndControls)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), spoken) << name;
     }
 
-    // Tab order from the first direction button on.
+    // Tab order from the checked direction button on; only a group's checked item is a tab stop.
     const std::vector<QWidget *> expected = {
         s.radioReihenfolge->Button(0), s.chkFehler, s.Button1, s.Button2, s.Button3, s.chkBemerkung};
-    QWidget *w = s.radioRichtung->Button(0);
+    QWidget *w = s.radioRichtung->Button(s.radioRichtung->ItemIndex());
     for (QWidget *next : expected) {
         w = w->nextInFocusChain();
-        while (w && w->focusPolicy() == Qt::NoFocus)
+        while (w && (w->focusPolicy() & Qt::TabFocus) == 0)
             w = w->nextInFocusChain();
         EXPECT_EQ(w, next) << next->accessibleName().toStdString();
     }
+}
+
+// Tab and Backtab through the whole dialog, wrapping round in both directions: each group is
+// entered at its checked item (the first when none is), whichever item that is.
+TEST_F(SettingsDialogTest, TabEntersEachRadioGroupAtItsCheckedItem)
+{
+    const std::pair<int, int> checked[] = {{0, 0}, {1, 1}, {2, 0}, {2, 1}, {0, 1}, {-1, -1}};
+    for (const auto &[richtung, reihenfolge] : checked) {
+        TfSettings s;
+        s.radioRichtung->SetItemIndex(richtung);
+        s.radioReihenfolge->SetItemIndex(reihenfolge);
+        s.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+        const std::vector<QWidget *> stops = {s.radioRichtung->Button(std::max(richtung, 0)),
+                                              s.radioReihenfolge->Button(std::max(reihenfolge, 0)),
+                                              s.chkFehler,
+                                              s.Button1,
+                                              s.Button2,
+                                              s.Button3,
+                                              s.chkBemerkung};
+        const std::string where = std::to_string(richtung) + "/" + std::to_string(reihenfolge);
+        s.chkBemerkung->setFocus(Qt::OtherFocusReason);
+        for (std::size_t round = 0; round < 2 * stops.size(); ++round) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), stops[round % stops.size()]) << where << " Tab " << round;
+        }
+        for (std::size_t round = 0; round < 2 * stops.size(); ++round) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            EXPECT_EQ(QApplication::focusWidget(), stops[(3 * stops.size() - 2 - round) % stops.size()])
+                << where << " Backtab " << round;
+        }
+        // Nothing was checked on the way.
+        EXPECT_EQ(s.radioRichtung->ItemIndex(), richtung) << where;
+        EXPECT_EQ(s.radioReihenfolge->ItemIndex(), reihenfolge) << where;
+    }
+}
+
+// The arrows still move within a group and check as they go; Tab and Backtab then come back to
+// the item the arrows left checked, even after a change made by the program meanwhile.
+TEST_F(SettingsDialogTest, ArrowsMoveTheTabStopWithTheCheck)
+{
+    TfSettings s;
+    s.radioRichtung->SetItemIndex(0);
+    s.radioReihenfolge->SetItemIndex(1);
+    s.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    s.radioRichtung->Button(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), s.radioRichtung->Button(1));
+    EXPECT_EQ(s.radioRichtung->ItemIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), s.radioReihenfolge->Button(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), s.radioReihenfolge->Button(0));
+    EXPECT_EQ(s.radioReihenfolge->ItemIndex(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), s.radioRichtung->Button(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), s.radioReihenfolge->Button(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), s.chkFehler);
+
+    // "Grundeinstellungen" checks other items while the focus is elsewhere.
+    s.radioRichtung->SetItemIndex(2);
+    s.radioReihenfolge->SetItemIndex(1);
+    s.chkBemerkung->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), s.radioRichtung->Button(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), s.radioReihenfolge->Button(1));
 }
 
 TEST_F(SettingsDialogTest, LoadsDefaultsAndClampsStoredValues)
