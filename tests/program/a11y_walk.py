@@ -209,9 +209,15 @@ stops = []
 for _ in range(7):
     f = wait("a focused control in the settings", lambda: focus[0] if focus[0].name else None)
     stops.append(f"{f.getRoleName()} {f.name!r}")
+    # A radio group is entered at its checked item ("wie eingegeben" here, the second), so
+    # what is heard first is the setting.
+    if f.getRoleName() == "radio button" and not f.getState().contains(pyatspi.STATE_CHECKED):
+        fail(f"Tab in the settings enters a radio group at {f.name!r}, which is not checked")
     key("Tab")
 if len(set(stops)) != 7 or not any("Abbrechen" in s for s in stops):
     fail(f"Tab in the settings stops at {stops}")
+if not any("wie eingegeben" in s for s in stops):
+    fail(f"Tab in the settings never reaches the checked order \"wie eingegeben\": {stops}")
 say(f"settings by Tab: {stops}")
 key("alt+a")  # &Abbrechen
 wait("the settings to close", lambda: not showing(settings))
