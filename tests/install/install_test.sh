@@ -71,21 +71,13 @@ run=$tmp/run
     desktop_home "$run"
     on_display bash -s "$exe" <<'INNER'
 set -u
+. "$MERKWERK_DESKTOP_SH"
 "$1" &
 pid=$!
 fail() { echo "install_test: $*" >&2; kill "$pid" 2>/dev/null; exit 1; }
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Merkwerk$' | head -n 1)
 [ -n "$wid" ] || fail "no window titled Merkwerk within 20 s"
-xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
-sleep 0.5
-xdotool key alt+d
-sleep 0.5
-xdotool key b
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 20 s after Beenden"
+quit_by_keys "$wid" "$pid"
 wait "$pid"
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc"

@@ -48,16 +48,7 @@ for _ in $(seq 1 50); do
 done
 [ -f "$ini" ] || fail "no settings file after the switch"
 [ ! -e "$HOME/.config/mimeapps.list" ] || fail "mimeapps.list stays after the switch went off"
-xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
-sleep 0.5
-xdotool key alt+d
-sleep 0.5
-xdotool key b
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 20 s after Beenden"
+quit_by_keys "$wid" "$pid"
 wait "$pid" || fail "exit status $?"
 kill "$wm" 2>/dev/null
 echo "as $USER: the main window was shown, the file-type switch toggled, the program ended"

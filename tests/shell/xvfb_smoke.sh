@@ -14,6 +14,7 @@ desktop_home "$tmp" "$exe"
 
 on_display bash -s "$tmp/prog/Merkwerk" <<'INNER'
 set -u
+. "$MERKWERK_DESKTOP_SH"
 "$1" &
 pid=$!
 fail() { echo "xvfb_smoke: $*" >&2; kill "$pid" 2>/dev/null; exit 1; }
@@ -41,17 +42,7 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Merkwerk$' | head 
 [ -n "$wid" ] || fail "main window not shown again after the trainer closed"
 echo "xvfb_smoke: back at the main window $wid"
 
-xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
-sleep 0.5
-xdotool key alt+d
-sleep 0.5
-xdotool key b
-
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 20 s after Beenden"
+quit_by_keys "$wid" "$pid"
 wait "$pid"
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc"

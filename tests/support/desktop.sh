@@ -64,3 +64,18 @@ sleep 0.5
 /usr/bin/python3 "$@"
 INNER
 }
+
+# quit_by_keys WID PID: "&Datei", "&Beenden" by keys in the window WID, and the process PID has
+# ended within 20 s; otherwise the calling script's `fail`.
+quit_by_keys() {
+    xdotool windowfocus --sync "$1" || fail "cannot focus the window"
+    sleep 0.5
+    xdotool key alt+d
+    sleep 0.5
+    xdotool key b
+    for _ in $(seq 1 100); do
+        kill -0 "$2" 2>/dev/null || return 0
+        sleep 0.2
+    done
+    fail "still running 20 s after Beenden"
+}
