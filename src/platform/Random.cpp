@@ -6,10 +6,22 @@ std::uint32_t RandSeed = 0;
 
 int Random(int n)
 {
-    RandSeed = RandSeed * 134775813u + 1u;
-    if (n <= 0)
-        return 0;
-    return static_cast<int>((static_cast<std::uint64_t>(RandSeed) * static_cast<std::uint32_t>(n)) >> 32);
+    return RandomFrom(RandSeed, n);
+}
+
+std::uint32_t RandStateAfter(std::uint32_t state, std::uint64_t steps)
+{
+    // The step is x -> a x + c; doubling composes it with itself: (a, c) -> (a a, a c + c).
+    std::uint32_t a = 134775813u;
+    std::uint32_t c = 1u;
+    while (steps != 0) {
+        if (steps & 1u)
+            state = a * state + c;
+        c = a * c + c;
+        a *= a;
+        steps >>= 1;
+    }
+    return state;
 }
 
 void Randomize()

@@ -85,6 +85,22 @@ TEST(Random, KnownSequence)
     EXPECT_EQ(Random(1), 0);
 }
 
+TEST(Random, StateAfterStepsIsTheStateAfterThatManyDraws)
+{
+    for (std::uint32_t seed : {0u, 1u, 12345u, 0x80000000u, 0xFFFFFFFFu}) {
+        std::uint32_t stepped = seed;
+        std::uint64_t done = 0;
+        for (std::uint64_t steps : {0u, 1u, 2u, 3u, 64u, 1000u, 65535u, 65536u, 1000003u}) {
+            for (; done < steps; ++done)
+                RandomFrom(stepped, 10);
+            EXPECT_EQ(RandStateAfter(seed, steps), stepped) << "seed " << seed << " steps " << steps;
+        }
+    }
+    // The generator's period is 2^32: that many steps come back to the start.
+    EXPECT_EQ(RandStateAfter(777u, std::uint64_t{1} << 32), 777u);
+    EXPECT_NE(RandStateAfter(777u, (std::uint64_t{1} << 32) - 1), 777u);
+}
+
 TEST(Random, SeedIsTheUtcTimeOfDayInMilliseconds)
 {
     using namespace std::chrono;
