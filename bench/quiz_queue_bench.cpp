@@ -19,7 +19,7 @@ void BM_RandomQueueOrder(benchmark::State &state)
         benchmark::DoNotOptimize(RandomQueueOrder(n));
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_RandomQueueOrder)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomQueueOrder)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 class SilentWindow : public QuizWindow {
 public:
@@ -65,6 +65,7 @@ public:
     TVocabulary lesson;
 };
 
+// The whole queue: the engine's copy of it waits until the draw is through.
 void BM_InitQuizRandomOrder(benchmark::State &state)
 {
     SilentWindow window(static_cast<int>(state.range(0)));
@@ -76,7 +77,22 @@ void BM_InitQuizRandomOrder(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_InitQuizRandomOrder)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitQuizRandomOrder)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+// What the user waits for: the quiz set up and its first question posed, while the rest of
+// the order is still being drawn (and the draw before is stopped).
+void BM_InitQuizToFirstQuestion(benchmark::State &state)
+{
+    SilentWindow window(static_cast<int>(state.range(0)));
+    QuizEngine engine(window);
+    RandSeed = 20240601u;
+    for (auto _ : state) {
+        engine.InitQuiz(true);
+        engine.btnGoClick();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_InitQuizToFirstQuestion)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

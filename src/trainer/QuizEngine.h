@@ -6,6 +6,7 @@
 
 #include "progress/EntryKey.h"
 #include "progress/Leitner.h"
+#include "trainer/QuizQueue.h"
 #include "trainer/QuizWindow.h"
 
 #include <cstdint>
@@ -46,9 +47,10 @@ public:
     void Info1Click();
 
     bool ready() const { return FReady; }
-    // Entry indices into the quiz lesson; the head is the current question. Kept as integers
-    // rather than decimal texts: only their values and their count are ever used.
-    const std::deque<int> &queue() const { return FQueue; }
+    // Entry indices into the quiz lesson still to be asked; the head is the current question.
+    // Kept as integers rather than decimal texts: only their values and their count are ever
+    // used.
+    std::deque<int> queue() const { return FQueue.Snapshot(); }
     int direction() const { return FDirection; }
     int right() const { return FRight; }
     int wrong() const { return FWrong; }
@@ -71,7 +73,7 @@ private:
     TLearningProgress *FProgress = nullptr;
     std::string FIdentity; // the last entry's identity, its buffer kept between answers
     bool FReady = false;
-    std::deque<int> FQueue;
+    TQuizQueue FQueue;
     int FDirection = 0;
     int FRight = 0;
     int FWrong = 0;
@@ -84,11 +86,6 @@ private:
 void EntryIdentity(const TVocabel &entry, std::string &out);
 TEntryKey EntryKeyOf(const TVocabel &entry, std::string &buffer);
 std::vector<TEntryKey> LessonKeys(const TVocabulary &lesson);
-
-// The order in which a random quiz of n entries asks them: n draws Random(n), Random(n - 1),
-// ..., Random(1), each taking the r-th of the entries not yet taken, in ascending order.
-// Advances the generator exactly n times.
-std::vector<int> RandomQueueOrder(int n);
 
 // a * 100 / b rounded to the nearest integer, a half to the even neighbour; b >= 1.
 std::int64_t PanelPercent(std::int64_t a, std::int64_t b);

@@ -201,6 +201,90 @@ TEST_F(QuizTest, InitQuizBuildsTheQueueByTheOrderSetting)
     EXPECT_EQ(w.status, Lines{"   "});
 }
 
+// A random quiz over many entries is drawn while it is already being asked: what the quiz
+// reads (the head, the place a wrong answer goes to, the count) must be what drawing it all
+// first would give, however far the drawing has got.
+class LargeQuizTest : public QuizTest {
+protected:
+    static constexpr int n = 300000;
+
+    void SetUp() override
+    {
+        QuizTest::SetUp();
+        // One entry many times over: the order, not the entries, is under test.
+        TVocabelRef entry = TVocabel::New();
+        entry->SetVokabel("Haus");
+        entry->AddBedeutung("house");
+        w.lesson = std::make_unique<TVocabulary>();
+        for (int i = 0; i < n; ++i)
+            w.lesson->AddVokabel(entry);
+        w.order = 0;
+        w.direction = 0;
+        w.repeatWrong = true;
+    }
+};
+
+TEST_F(LargeQuizTest, WrongAnswerAtOnceGoesWhereTheWholeDrawWouldPutIt)
+{
+    for (std::uint32_t seed : {1u, 20240601u, 0xFFFFFFFFu}) {
+        RandSeed = seed;
+        std::vector<int> expected = RandomQueueOrder(n);
+        const int r = Random(n);
+        std::swap(expected[0], expected[static_cast<std::size_t>(r)]);
+        const std::uint32_t seedAfter = RandSeed;
+
+        RandSeed = seed;
+        engine.InitQuiz(true);
+        answerWrong(); // at once: the draw has most likely not reached place r yet
+        EXPECT_EQ(RandSeed, seedAfter) << "n draws for the queue, then one for the place";
+        EXPECT_EQ(w.panels[2], "noch 300000 Vokabeln (0% erledigt)");
+        EXPECT_EQ(asVector(engine.queue()), expected) << "seed " << seed;
+        engine.Info1Click();
+        EXPECT_EQ(w.infos.back(), "Es werden noch 300000 Vokabeln abgefragt.");
+    }
+}
+
+TEST_F(LargeQuizTest, NewQuizStopsTheDrawOfTheOldOne)
+{
+    RandSeed = 5;
+    engine.InitQuiz(true);
+    // A second quiz at once: the first draw stops unfinished, the second starts where n
+    // draws after the first one's start leave the generator.
+    const std::uint32_t second = RandStateAfter(5, n);
+    engine.InitQuiz(true);
+    RandSeed = second;
+    const std::vector<int> expected = RandomQueueOrder(n);
+    EXPECT_EQ(RandSeed, RandStateAfter(5, 2 * static_cast<std::uint64_t>(n)));
+    for (int k = 0; k < 3; ++k)
+        answerRight();
+    const std::vector<int> asked = asVector(engine.queue());
+    ASSERT_EQ(asked.size(), static_cast<std::size_t>(n - 3));
+    EXPECT_TRUE(std::equal(asked.begin(), asked.end(), expected.begin() + 3));
+
+    // An engine going away mid-draw stops it before its queue goes (AddressSanitizer would
+    // see the draw write into freed memory).
+    for (int k = 0; k < 5; ++k) {
+        QuizEngine other{w};
+        other.InitQuiz(true);
+    }
+}
+
+TEST_F(LargeQuizTest, DueQuizOverManyPositionsDrawsThePositions)
+{
+    std::vector<int> positions;
+    for (int i = 1; i < n; i += 3)
+        positions.push_back(i);
+    RandSeed = 77;
+    const std::vector<int> order = RandomQueueOrder(static_cast<int>(positions.size()));
+    RandSeed = 77;
+    engine.InitQuizOf(positions);
+    positions.assign(positions.size(), -1); // the quiz holds its own copy
+    const std::vector<int> queue = asVector(engine.queue());
+    ASSERT_EQ(queue.size(), order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        ASSERT_EQ(queue[k], 1 + 3 * order[k]) << "place " << k;
+}
+
 TEST_F(QuizTest, InitQuizNotReadyKeepsClockPanelsAndQueue)
 {
     start(numbered(3));
@@ -839,7 +923,8 @@ TEST_F(ProgressQuizTest, DueQuizRepeatsWrongAnswersAmongTheDueOnly)
     engine.InitQuizOf({1, 2});
     answerWrong();
     EXPECT_EQ(engine.queue().size(), 2u);
-    std::set<int> left(engine.queue().begin(), engine.queue().end());
+    const std::deque<int> queue = engine.queue();
+    std::set<int> left(queue.begin(), queue.end());
     EXPECT_EQ(left, (std::set<int>{1, 2}));
 }
 
