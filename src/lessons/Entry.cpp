@@ -35,6 +35,48 @@ TVocabelRef TVocabel::New()
     return TVocabelRef(&own->entry);
 }
 
+// The runs of references into one block, counted a run at a time: a list of a million
+// references read from one file has about a hundred runs.
+template <class Count, class CountOwn>
+void TVocabelRef::CountRuns(const TVocabelRef *begin, const TVocabelRef *end, Count count, CountOwn countOwn) noexcept
+{
+    const TVocabel *runStart = nullptr;
+    std::size_t run = 0;
+    for (const TVocabelRef *ref = begin; ref != end; ++ref) {
+        TVocabel *const entry = ref->get();
+        if ((ref->FBits & placedTag) == 0) {
+            if (entry)
+                countOwn(entry);
+            continue;
+        }
+        if (run != 0 && !TEntryArena::SameBlock(runStart, entry)) {
+            count(runStart, run);
+            run = 0;
+        }
+        if (run++ == 0)
+            runStart = entry;
+    }
+    if (run != 0)
+        count(runStart, run);
+}
+
+void TVocabelRef::RetainAll(const TVocabelRef *begin, const TVocabelRef *end) noexcept
+{
+    CountRuns(
+        begin, end, [](const TVocabel *place, std::size_t n) { TEntryArena::Retain(place, n); },
+        [](TVocabel *own) { ++own->Own().refs; });
+}
+
+void TVocabelRef::ReleaseAll(const TVocabelRef *begin, const TVocabelRef *end) noexcept
+{
+    CountRuns(
+        begin, end, [](const TVocabel *place, std::size_t n) { TEntryArena::Release(place, n); },
+        [](TVocabel *own) {
+            if (--own->Own().refs == 0)
+                own->DestroyOwn();
+        });
+}
+
 std::size_t TVocabel::LiveOwn()
 {
     return liveOwn.load();

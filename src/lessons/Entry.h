@@ -29,8 +29,8 @@ class TVocabel;
 class TVocabelRef {
 public:
     TVocabelRef() = default;
-    TVocabelRef(const TVocabelRef &other) noexcept : FEntry(other.FEntry) { Retain(); }
-    TVocabelRef(TVocabelRef &&other) noexcept : FEntry(std::exchange(other.FEntry, nullptr)) {}
+    TVocabelRef(const TVocabelRef &other) noexcept : FBits(other.FBits) { Retain(); }
+    TVocabelRef(TVocabelRef &&other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
     TVocabelRef &operator=(const TVocabelRef &other) noexcept
     {
         TVocabelRef(other).swap(*this);
@@ -43,22 +43,35 @@ public:
     }
     ~TVocabelRef() { Release(); }
 
-    TVocabel *get() const { return FEntry; }
-    TVocabel *operator->() const { return FEntry; }
-    TVocabel &operator*() const { return *FEntry; }
-    explicit operator bool() const { return FEntry != nullptr; }
-    bool operator==(const TVocabelRef &other) const { return FEntry == other.FEntry; }
+    TVocabel *get() const { return reinterpret_cast<TVocabel *>(FBits & ~placedTag); }
+    TVocabel *operator->() const { return get(); }
+    TVocabel &operator*() const { return *get(); }
+    explicit operator bool() const { return FBits != 0; }
+    bool operator==(const TVocabelRef &other) const { return FBits == other.FBits; }
     void reset() noexcept { TVocabelRef().swap(*this); }
-    void swap(TVocabelRef &other) noexcept { std::swap(FEntry, other.FEntry); }
+    void swap(TVocabelRef &other) noexcept { std::swap(FBits, other.FBits); }
 
 private:
     friend class TVocabel;
+    friend class TVocabelList;
     // Takes over a reference already counted.
-    explicit TVocabelRef(TVocabel *counted) : FEntry(counted) {}
+    explicit TVocabelRef(TVocabel *counted);
+    struct TAdopt {};
+    TVocabelRef(TAdopt, std::uintptr_t bits) noexcept : FBits(bits) {}
     inline void Retain() const noexcept;
     inline void Release() noexcept;
+    // Counts each of [begin, end) once more, or once less (then they are left to go without
+    // their destructors). The entries placed in one block count in one step.
+    static void RetainAll(const TVocabelRef *begin, const TVocabelRef *end) noexcept;
+    static void ReleaseAll(const TVocabelRef *begin, const TVocabelRef *end) noexcept;
+    template <class Count, class CountOwn>
+    static void CountRuns(const TVocabelRef *begin, const TVocabelRef *end, Count count, CountOwn countOwn) noexcept;
 
-    TVocabel *FEntry = nullptr;
+    // The entry's address, its lowest bit (always clear in an address: entries are aligned to
+    // 8) set for a placed entry. A placed entry is counted in its block, which its address
+    // alone finds: counting it touches the block's header and not the entry.
+    static constexpr std::uintptr_t placedTag = 1;
+    std::uintptr_t FBits = 0;
 };
 
 // One vocabulary entry: a word, its meanings and a remark. In files it is one entry line:
@@ -160,9 +173,6 @@ private:
     char *PutFieldsLine(char *out) const;
     bool FieldsHoldNul() const;
 
-    // Inline: a quiz lesson of a million entries counts a million references at once.
-    inline void Retain() noexcept;
-    inline void Release() noexcept;
     // The own entry this one is: for an entry whose FState has no placedBit.
     TOwn &Own() noexcept;
     void DestroyOwn() noexcept;
@@ -182,21 +192,6 @@ inline TVocabel::TOwn &TVocabel::Own() noexcept
     return *reinterpret_cast<TOwn *>(this);
 }
 
-inline void TVocabel::Retain() noexcept
-{
-    if (FState & placedBit)
-        TEntryArena::Retain(this);
-    else
-        ++Own().refs;
-}
-
-inline void TVocabel::Release() noexcept
-{
-    if (FState & placedBit)
-        TEntryArena::Release(this);
-    else if (--Own().refs == 0)
-        DestroyOwn();
-}
 
 // The ways of a placed entry inline: the walks over a million entries (save, search) take
 // them once per entry.
@@ -238,14 +233,23 @@ inline bool TVocabel::HoldsNul() const
     return Packed() ? (FState & nulBit) != 0 : FieldsHoldNul();
 }
 
+inline TVocabelRef::TVocabelRef(TVocabel *counted)
+    : FBits(reinterpret_cast<std::uintptr_t>(counted) | ((counted->FState & TVocabel::placedBit) ? placedTag : 0))
+{}
+
+// Inline: a quiz lesson of a million entries counts a million references at once.
 inline void TVocabelRef::Retain() const noexcept
 {
-    if (FEntry)
-        FEntry->Retain();
+    if (FBits & placedTag)
+        TEntryArena::Retain(get());
+    else if (FBits)
+        ++get()->Own().refs;
 }
 
 inline void TVocabelRef::Release() noexcept
 {
-    if (FEntry)
-        FEntry->Release();
+    if (FBits & placedTag)
+        TEntryArena::Release(get());
+    else if (FBits && --get()->Own().refs == 0)
+        get()->DestroyOwn();
 }

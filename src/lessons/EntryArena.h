@@ -51,6 +51,7 @@ public:
 
 private:
     friend class TVocabel;
+    friend class TVocabelRef;
     friend class TVocabelList;
     friend class TEntryStore;
 
@@ -82,14 +83,16 @@ private:
         __builtin_prefetch(FNext + 512, 1);
         return p;
     }
-    // One more, and one less, reference to a place of a block.
-    static void Retain(const void *place) noexcept { ++BlockOf(place)->refs; }
-    static void Release(const void *place) noexcept
+    // `count` more, and `count` fewer, references to places of one block.
+    static void Retain(const void *place, std::size_t count = 1) noexcept { BlockOf(place)->refs += count; }
+    static void Release(const void *place, std::size_t count = 1) noexcept
     {
         Block *block = BlockOf(place);
-        if (--block->refs == 0)
+        block->refs -= count;
+        if (block->refs == 0)
             Free(block);
     }
+    static bool SameBlock(const void *a, const void *b) noexcept { return BlockOf(a) == BlockOf(b); }
     // Makes the block holding `place` let go of its moved entries' fields when it goes.
     static void HoldsMoved(const void *place) noexcept { ++BlockOf(place)->moved; }
 

@@ -6,7 +6,7 @@
 
 TVocabelList::~TVocabelList()
 {
-    std::destroy(begin(), end());
+    TVocabelRef::ReleaseAll(begin(), end());
     FreeStorage();
 }
 
@@ -67,6 +67,26 @@ void TVocabelList::push_back(TVocabelRef entry)
         MoveToHeap(std::max<std::size_t>(4, 2 * FSize));
     new (FData + FSize) TVocabelRef(std::move(entry));
     ++FSize;
+}
+
+void TVocabelList::clear() noexcept
+{
+    TVocabelRef::ReleaseAll(begin(), end());
+    FSize = 0;
+}
+
+void TVocabelList::append(const TVocabelList &other)
+{
+    const std::size_t n = other.FSize;
+    if (FSize + n > capacity())
+        MoveToHeap(std::max(FSize + n, 2 * capacity()));
+    // Read only after the move: `other` may be this list.
+    const TVocabelRef *const from = other.FData;
+    TVocabelRef *const to = FData + FSize;
+    for (std::size_t i = 0; i < n; ++i)
+        new (to + i) TVocabelRef(TVocabelRef::TAdopt{}, from[i].FBits);
+    TVocabelRef::RetainAll(to, to + n);
+    FSize += n;
 }
 
 void TVocabelList::insert(std::size_t index, TVocabelRef entry)

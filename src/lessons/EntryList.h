@@ -45,7 +45,11 @@ public:
     const TVocabelRef &back() const { return FData[FSize - 1]; }
 
     void reserve(std::size_t capacity);
+    // No references left; the room stays.
+    void clear() noexcept;
     void push_back(TVocabelRef entry);
+    // The references of `other` behind these (other may be this list).
+    void append(const TVocabelList &other);
     void insert(std::size_t index, TVocabelRef entry);
     void erase(std::size_t index);
     void swap(TVocabelList &other) noexcept

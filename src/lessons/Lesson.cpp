@@ -42,6 +42,18 @@ private:
     bool FNamed = false;
 };
 
+void TVocabulary::Renew(std::size_t entries)
+{
+    FName.clear();
+    FLines.reset();
+    if (FItems.capacity() >= entries && FItems.capacity() <= 2 * entries) {
+        FItems.clear();
+    } else {
+        FItems = TVocabelList();
+        FItems.reserve(entries);
+    }
+}
+
 void TVocabulary::AddVokabel(TVocabelRef entry)
 {
     FItems.push_back(std::move(entry));
@@ -69,14 +81,10 @@ void TVocabulary::ExchangeVokabeln(int index1, int index2)
 void TVocabulary::Append(const TVocabulary &other)
 {
     // Both taken before anything changes, so that appending a lesson to itself is sound.
-    const std::size_t n = other.FItems.size();
     const std::string otherName = other.FName;
-    // Grown geometrically: a quiz lesson is built by appending lesson after lesson, and an
-    // exact reserve each time would copy the whole list again for every lesson.
-    if (FItems.capacity() < FItems.size() + n)
-        FItems.reserve(std::max(FItems.size() + n, 2 * FItems.capacity()));
-    for (std::size_t i = 0; i < n; ++i)
-        FItems.push_back(other.FItems[i]);
+    // Grown geometrically (in append): a quiz lesson is built by appending lesson after
+    // lesson, and an exact reserve each time would copy the whole list again for every lesson.
+    FItems.append(other.FItems);
     if (!FName.empty())
         FName += ", ";
     FName += otherName;

@@ -25,6 +25,9 @@ public:
     void Append(const TVocabulary &other);
     // Room for this many entries in all, so that appending up to them moves the list no more.
     void Reserve(std::size_t entries) { FItems.reserve(entries); }
+    // No name and no entries, with room for `entries`: the list's room is kept when it holds
+    // them and is no more than twice as large, else the list is made anew.
+    void Renew(std::size_t entries);
     const TVocabelList &GetItems() const { return FItems; }
     std::vector<std::string> GetWordList() const;
     std::vector<std::string> BuildLines() const;

@@ -145,18 +145,18 @@ void TfChoose2::SpeedButton1Click()
 
 void TfChoose2::btnOKClick()
 {
-    // The old quiz lesson goes; the entries it shares with the lesson set stay.
-    fTrainer->FVocabulary = std::make_unique<TVocabulary>();
+    const auto &lessons = fTrainer->FLessons->GetItems();
+    std::size_t total = 0;
+    for (const int p : FIndices)
+        total += lessons.at(static_cast<std::size_t>(p))->GetItems().size();
+    // The old quiz lesson goes; the entries it shares with the lesson set stay. Its list's
+    // room serves the new one when it fits: ten million references are 80 MB, which freed
+    // and taken anew cost 20,000 page faults at every "OK".
+    fTrainer->FVocabulary->Renew(total);
     fTrainer->FChosenLessons.clear();
     if (FIndices.empty()) {
         fTrainer->InitQuiz(false);
     } else {
-        const auto &lessons = fTrainer->FLessons->GetItems();
-        // The quiz lesson's list is made once, as large as the chosen lessons together.
-        std::size_t total = 0;
-        for (const int p : FIndices)
-            total += lessons.at(static_cast<std::size_t>(p))->GetItems().size();
-        fTrainer->FVocabulary->Reserve(total);
         for (const int p : FIndices) {
             const TVocabulary &lesson = *lessons.at(static_cast<std::size_t>(p));
             fTrainer->FChosenLessons.push_back(

@@ -93,3 +93,59 @@ TEST(EntryArena, ReadListsGoWithTheLastOfThem)
     lesson.AddVokabel(TVocabel::New());
     EXPECT_EQ(lesson.BuildText(), text + "^\r\n");
 }
+
+TEST(EntryArena, AppendedListsCountTheirEntriesBlockByBlock)
+{
+    const std::size_t blocksBefore = TEntryArena::LiveBlocks();
+    const std::size_t ownBefore = TVocabel::LiveOwn();
+    // Three lessons over several blocks; the middle one gets entries of their own among them.
+    constexpr int perLesson = 100000;
+    std::string text;
+    for (int l = 0; l < 3; ++l) {
+        text += (l ? "\r\nL" : "L") + std::to_string(l) + "\r\n";
+        for (int i = 0; i < perLesson; ++i)
+            text += "w" + std::to_string(l) + "_" + std::to_string(i) + "^m^\r\n";
+    }
+    TLessons set;
+    {
+        const TArenaFromForTest arena(0);
+        set.SetText(text);
+    }
+    ASSERT_EQ(set.GetItems().size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        TVocabelRef own = TVocabel::New();
+        own->SetVokabel("own" + std::to_string(k));
+        set.GetItems()[1]->InsertVokabel(k * 40000, own);
+    }
+    TVocabulary quiz;
+    for (const auto &lesson : set.GetItems())
+        quiz.Append(*lesson);
+    quiz.Append(quiz);
+    const std::size_t size = 2 * (3 * perLesson + 3);
+    ASSERT_EQ(quiz.GetItems().size(), size);
+
+    // The set read anew (small: no blocks of its own) lets go of its entries; the quiz
+    // lesson's references alone keep them, and each counts once.
+    set.SetText("X\r\nx^\r\n");
+    EXPECT_GT(TEntryArena::LiveBlocks(), blocksBefore);
+    EXPECT_EQ(TVocabel::LiveOwn(), ownBefore + 3 + 1);
+    const auto &items = quiz.GetItems();
+    EXPECT_EQ(items[0]->GetLine(), "w0_0^m^");
+    EXPECT_EQ(items[perLesson + 40000]->GetLine(), "own1^");
+    EXPECT_EQ(items[size - 1]->GetLine(), "w2_" + std::to_string(perLesson - 1) + "^m^");
+    EXPECT_EQ(items[size / 2 + 2 * perLesson + 3]->GetLine(), "w2_0^m^");
+
+    // Letting go of one copy's references keeps the other's entries.
+    TVocabulary half;
+    half.Append(quiz);
+    const std::size_t room = quiz.GetItems().capacity();
+    quiz.Renew(size);
+    EXPECT_TRUE(quiz.GetItems().empty());
+    EXPECT_EQ(quiz.GetItems().capacity(), room) << "the room is kept for a quiz of this size";
+    EXPECT_EQ(half.GetItems()[perLesson + 80000]->GetLine(), "own2^");
+    half.Renew(10);
+    EXPECT_EQ(half.GetItems().capacity(), 10u) << "too large a room is given back";
+    EXPECT_EQ(TEntryArena::LiveBlocks(), blocksBefore);
+    EXPECT_EQ(TVocabel::LiveOwn(), ownBefore + 1);
+    EXPECT_EQ(half.GetName(), "");
+}
