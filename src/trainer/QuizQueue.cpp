@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <system_error>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -291,22 +292,31 @@ void TQuizQueue::SetRandom(int n, const std::vector<int> *positions)
     Reset(n);
     if (FSize == 0)
         return;
-    const std::uint32_t state = RandSeed;
-    RandSeed = RandStateAfter(state, FSize);
-    FDrawer = std::jthread(
-        [this, draw = TRandomDraw(n), seed = state, positions = positions ? *positions : std::vector<int>()](
-            const std::stop_token &stop) mutable {
-            int *const out = FOrder.get();
-            std::size_t k = 0;
-            draw.Run(seed, stop, [&](int entry) {
-                out[k++] = positions.empty() ? entry : positions[static_cast<std::size_t>(entry)];
-                // Handed over in steps of 4,096: often enough that nobody waits long, seldom
-                // enough to cost nothing.
-                if (k % 4096 == 0)
-                    Drawn(k);
-            });
-            Drawn(k);
+    struct TJob {
+        TRandomDraw draw;
+        std::uint32_t seed;
+        std::vector<int> positions; // empty for 0 to n - 1
+    };
+    // Shared, so that it is still whole when no thread can be had.
+    auto job = std::make_shared<TJob>(TJob{TRandomDraw(n), RandSeed, positions ? *positions : std::vector<int>()});
+    RandSeed = RandStateAfter(RandSeed, FSize);
+    auto run = [this, job](const std::stop_token &stop) {
+        int *const out = FOrder.get();
+        std::size_t k = 0;
+        job->draw.Run(job->seed, stop, [&](int entry) {
+            out[k++] = job->positions.empty() ? entry : job->positions[static_cast<std::size_t>(entry)];
+            // Handed over in steps of 4,096: often enough that nobody waits long, seldom
+            // enough to cost nothing.
+            if (k % 4096 == 0)
+                Drawn(k);
         });
+        Drawn(k);
+    };
+    try {
+        FDrawer = std::jthread(run);
+    } catch (const std::system_error &) {
+        run(std::stop_token()); // no thread to be had: drawn here, as a quiz waits for it anyway
+    }
 }
 
 // The count and the waiting flag in one total order (seq_cst): either the draw sees the reader
