@@ -19,7 +19,12 @@ void BM_RandomQueueOrder(benchmark::State &state)
         benchmark::DoNotOptimize(RandomQueueOrder(n));
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_RandomQueueOrder)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomQueueOrder)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);
 
 class SilentWindow : public QuizWindow {
 public:

@@ -38,7 +38,8 @@ TVocabelRef TVocabel::New()
 // The runs of references into one block, counted a run at a time: a list of a million
 // references read from one file has about a hundred runs.
 template <class Count, class CountOwn>
-void TVocabelRef::CountRuns(const TVocabelRef *begin, const TVocabelRef *end, Count count, CountOwn countOwn) noexcept
+void TVocabelRef::CountRuns(const TVocabelRef *begin, const TVocabelRef *end, Count count,
+                            CountOwn countOwn) noexcept
 {
     const TVocabel *runStart = nullptr;
     std::size_t run = 0;

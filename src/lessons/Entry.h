@@ -65,7 +65,8 @@ private:
     static void RetainAll(const TVocabelRef *begin, const TVocabelRef *end) noexcept;
     static void ReleaseAll(const TVocabelRef *begin, const TVocabelRef *end) noexcept;
     template <class Count, class CountOwn>
-    static void CountRuns(const TVocabelRef *begin, const TVocabelRef *end, Count count, CountOwn countOwn) noexcept;
+    static void CountRuns(const TVocabelRef *begin, const TVocabelRef *end, Count count,
+                          CountOwn countOwn) noexcept;
 
     // The entry's address, its lowest bit (always clear in an address: entries are aligned to
     // 8) set for a placed entry. A placed entry is counted in its block, which its address
@@ -192,7 +193,6 @@ inline TVocabel::TOwn &TVocabel::Own() noexcept
     return *reinterpret_cast<TOwn *>(this);
 }
 
-
 // The ways of a placed entry inline: the walks over a million entries (save, search) take
 // them once per entry.
 
@@ -234,7 +234,8 @@ inline bool TVocabel::HoldsNul() const
 }
 
 inline TVocabelRef::TVocabelRef(TVocabel *counted)
-    : FBits(reinterpret_cast<std::uintptr_t>(counted) | ((counted->FState & TVocabel::placedBit) ? placedTag : 0))
+    : FBits(reinterpret_cast<std::uintptr_t>(counted) |
+            ((counted->FState & TVocabel::placedBit) ? placedTag : 0))
 {}
 
 // Inline: a quiz lesson of a million entries counts a million references at once.

@@ -175,7 +175,6 @@ private:
     std::vector<std::uint64_t> FBits;
 };
 
-
 // The pool-and-delete permutation: each step takes the r-th of the entries still in the pool,
 // r drawn from 0 to what remains, and hands it to `take`. A step finds its group through
 // sixteen-way nodes of group counts (40 KB for ten million entries), then its entry in the
@@ -298,7 +297,8 @@ void TQuizQueue::SetRandom(int n, const std::vector<int> *positions)
         std::vector<int> positions; // empty for 0 to n - 1
     };
     // Shared, so that it is still whole when no thread can be had.
-    auto job = std::make_shared<TJob>(TJob{TRandomDraw(n), RandSeed, positions ? *positions : std::vector<int>()});
+    auto job =
+        std::make_shared<TJob>(TJob{TRandomDraw(n), RandSeed, positions ? *positions : std::vector<int>()});
     RandSeed = RandStateAfter(RandSeed, FSize);
     auto run = [this, job](const std::stop_token &stop) {
         int *const out = FOrder.get();
