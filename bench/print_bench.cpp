@@ -1,5 +1,5 @@
 // Printing large lessons: the list's preview of 100,000 entries until its first page is on
-// the screen, and the PDF of 1,000,000 entries (about 20,000 pages) with the process's peak
+// the screen, and the PDF of 1,000,000 entries (48,190 pages) with the process's peak
 // memory, each beside reading the same lessons in the same run.
 //   print_bench preview [entries] [runs]   time to the preview's first page: Qt's preview
 //                                   against the program's, side by side, medians
@@ -200,7 +200,7 @@ int main(int argc, char **argv)
     else if (mode == "pdf" || mode == "cards")
         rc = Pdf(entries, dir, mode == "cards");
     else
-        std::fprintf(stderr, "usage: print_bench preview|pdf|cards [entries]\n");
+        std::fprintf(stderr, "usage: print_bench preview [entries] [runs] | pdf|cards [entries]\n");
     std::filesystem::remove_all(dir);
     return rc;
 }

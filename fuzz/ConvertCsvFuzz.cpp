@@ -47,10 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CheckHoldable(utf8);
         if (!NamesDiffer(doc))
             continue;
-        TStringSink csv;
+        std::string csvText;
+        TStringSink csv(csvText);
         WriteCsv(doc, csv);
         TVocabDocument again(TEncoding::Windows1252);
-        FuzzCheck(Read(csv.text, again, false));
+        FuzzCheck(Read(csvText, again, false));
         FuzzCheck(SameDocument(doc, again));
     }
     return 0;

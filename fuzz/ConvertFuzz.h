@@ -33,12 +33,6 @@ private:
     TSource FSource;
 };
 
-class TStringSink : public TSink {
-public:
-    void Put(std::string_view bytes) override { text.append(bytes); }
-    std::string text;
-};
-
 inline void FuzzCheck(bool ok)
 {
     if (!ok)

@@ -46,15 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     CheckHoldable(doc);
 
-    TStringSink kvtml;
+    std::string kvtmlText;
+    TStringSink kvtml(kvtmlText);
     WriteKvtml(doc, kvtml, "fuzz");
     TVocabDocument again(TEncoding::Windows1252);
-    FuzzCheck(Read(kvtml.text, again));
+    FuzzCheck(Read(kvtmlText, again));
     FuzzCheck(SameDocument(doc, again));
 
-    TStringSink lek;
+    std::string lekText;
+    TStringSink lek(lekText);
     WriteLek(doc, lek);
-    TFuzzSource lekIn(lek.text);
+    TFuzzSource lekIn(lekText);
     TVocabDocument fromLek(TEncoding::Windows1252);
     TIntake intake(TEncoding::Windows1252, true);
     TNotes notes;

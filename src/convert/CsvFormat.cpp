@@ -140,7 +140,6 @@ char DetectSeparator(std::string_view text)
 
 // The columns a row may hold, and the names a spreadsheet's header gives them.
 enum TColumn : std::size_t { WordColumn, MeaningsColumn, RemarkColumn, LessonColumn, columnCount };
-const char *const columnNames[] = {"Vokabel", "Bedeutungen", "Bemerkung", "Lektion"};
 
 std::optional<TColumn> ColumnNamed(std::string_view cell)
 {
@@ -222,7 +221,7 @@ std::string DescribeColumns(const TColumnMap &map, const std::vector<TField> &he
         if (!map.of[i])
             continue;
         out += (out.empty() ? "" : ", ") + std::string("Spalte ") + std::to_string(i + 1) + " " +
-               Quoted(std::string(header[i].text)) + " → " + columnNames[*map.of[i]];
+               Quoted(std::string(header[i].text)) + " → " + csvHeader[*map.of[i]];
     }
     return out;
 }

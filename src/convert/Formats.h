@@ -48,6 +48,16 @@ public:
     virtual void Put(std::string_view bytes) = 0;
 };
 
+// A sink that appends to a string of the caller's.
+class TStringSink : public TSink {
+public:
+    explicit TStringSink(std::string &out) : FOut(out) {}
+    void Put(std::string_view bytes) override { FOut.append(bytes); }
+
+private:
+    std::string &FOut;
+};
+
 // How KVTML holds an entry's several meanings. KDE's trainers show one text per translation
 // and a line break in it as a blank, so by default the meanings are joined by "; " (which
 // they show and accept as typed); `Lines` is one meaning per line of the text (Merkwerk to
@@ -70,7 +80,8 @@ void WriteTsv(const TVocabDocument &doc, TSink &out);
 void WriteNotes(const TVocabDocument &doc, TFormat format, TNotes &notes, const TKvtmlOptions &kvtml = {});
 void KvtmlWriteNotes(const TVocabDocument &doc, const TKvtmlOptions &options, TNotes &notes);
 
-// The header row of the CSV the converter writes; readers skip it.
+// The header row of the CSV the converter writes, in the order of the columns; a reader tells
+// a header by its column names.
 inline constexpr const char *csvHeader[] = {"Vokabel", "Bedeutungen", "Bemerkung", "Lektion"};
 
 inline constexpr const char *unnamedLesson = unnamedLessonName;

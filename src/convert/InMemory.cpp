@@ -1,19 +1,11 @@
 #include "convert/InMemory.h"
 
+#include "convert/Convert.h"
 #include "files/ReadFile.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace {
-
-std::string lowerExtension(const std::filesystem::path &path)
-{
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return ext;
-}
 
 // The first bytes of the file, as many as tell its kind.
 std::optional<std::string> head(const std::filesystem::path &path)
@@ -56,28 +48,12 @@ bool looksLikeTable(std::string_view bytes)
     return bytes.find_first_of("\t;,") != std::string_view::npos;
 }
 
-class TStringSink : public TSink {
-public:
-    explicit TStringSink(std::string &out) : FOut(out) {}
-    void Put(std::string_view bytes) override { FOut.append(bytes); }
-
-private:
-    std::string &FOut;
-};
-
 } // namespace
 
 std::optional<TFormat> ConvertedFormatOf(const std::filesystem::path &path)
 {
-    const std::string ext = lowerExtension(path);
-    std::optional<TFormat> format;
-    if (ext == ".kvtml")
-        format = TFormat::Kvtml;
-    else if (ext == ".csv")
-        format = TFormat::Csv;
-    else if (ext == ".tsv" || ext == ".txt")
-        format = TFormat::Tsv;
-    if (!format)
+    const std::optional<TFormat> format = FormatOfPath(path.string());
+    if (!format || *format == TFormat::Lek)
         return std::nullopt;
     const std::optional<std::string> bytes = head(path);
     if (!bytes)

@@ -9,15 +9,6 @@
 
 namespace {
 
-class TStringSink : public TSink {
-public:
-    explicit TStringSink(std::string &s) : FS(s) {}
-    void Put(std::string_view bytes) override { FS.append(bytes); }
-
-private:
-    std::string &FS;
-};
-
 class TXmlOut {
 public:
     TXmlOut(TSink &sink, TEncoding encoding) : FSink(sink), FEncoding(encoding) {}
@@ -177,11 +168,16 @@ void WriteKvtml(const TVocabDocument &doc, TSink &out, const std::string &title,
             " </information>\n"
             " <identifiers>\n"
             "  <identifier id=\"0\">\n"
-            "   <name>Vokabel</name>\n"
+            "   <name>");
+    // The names by which the reader knows a file of ours again.
+    xml.Raw(convert_detail::ownWordsIdentifier);
+    xml.Raw("</name>\n"
             "   <locale>de</locale>\n"
             "  </identifier>\n"
             "  <identifier id=\"1\">\n"
-            "   <name>Bedeutungen</name>\n"
+            "   <name>");
+    xml.Raw(convert_detail::ownMeaningsIdentifier);
+    xml.Raw("</name>\n"
             "   <locale>");
     xml.Raw(localeText);
     xml.Raw("</locale>\n"

@@ -227,8 +227,7 @@ void TfEditor::SetDocOpen(bool open)
     FDocOpen = open;
     for (QAction *a : {Lektionsdateispeichern1, Lektionsdateispeichernunter1, Auswhlen1, Neu1})
         a->setEnabled(open);
-    labelAnzahl->SetCaption(QStringLiteral("Anzahl: 0"));
-    listVokabel->setAccessibleDescription(labelAnzahl->Caption());
+    ShowCount(0);
 }
 
 void TfEditor::SelectLesson(bool selected, int index)
@@ -264,8 +263,7 @@ void TfEditor::EndSelection()
     FLessonIndex = -1;
     edtLektionsname->SetText({});
     listVokabel->Clear();
-    labelAnzahl->SetCaption(QStringLiteral("Anzahl: 0"));
-    listVokabel->setAccessibleDescription(labelAnzahl->Caption());
+    ShowCount(0);
 }
 
 void TfEditor::LessonDeleted(int index)
@@ -496,7 +494,12 @@ void TfEditor::RefillList()
 
 void TfEditor::ShowCount()
 {
-    labelAnzahl->SetCaption(QStringLiteral("Anzahl: %1").arg(listVokabel->Count()));
+    ShowCount(listVokabel->Count());
+}
+
+void TfEditor::ShowCount(int count)
+{
+    labelAnzahl->SetCaption(QStringLiteral("Anzahl: %1").arg(count));
     // The count belongs to the list: its description says it.
     listVokabel->setAccessibleDescription(labelAnzahl->Caption());
 }

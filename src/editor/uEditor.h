@@ -142,7 +142,9 @@ private:
     void EndSelection();
     TVocabulary &Lesson() const;
     void RefillList();
+    // "Anzahl: N" in the label and the list's description: the list's count, or `count`.
     void ShowCount();
+    void ShowCount(int count);
     // Takes out of the three inputs what no entry field may hold, trims them when the
     // setting asks for it, and builds the entry they describe.
     class TVocabelRef EntryFromInputs();

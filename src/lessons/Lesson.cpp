@@ -6,7 +6,6 @@
 
 #include "files/Errors.h"
 
-#include <algorithm>
 #include <utility>
 
 // Builds a lesson from the lines of a single-lesson file as they arrive: the first line is its

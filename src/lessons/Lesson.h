@@ -23,8 +23,6 @@ public:
     void ExchangeVokabeln(int index1, int index2);
     // Appends the other lesson's entries by reference (not copies) and extends the name.
     void Append(const TVocabulary &other);
-    // Room for this many entries in all, so that appending up to them moves the list no more.
-    void Reserve(std::size_t entries) { FItems.reserve(entries); }
     // No name and no entries, with room for `entries`: the list's room is kept when it holds
     // them and is no more than twice as large, else the list is made anew.
     void Renew(std::size_t entries);

@@ -3,10 +3,10 @@
 // Splits a text file's bytes into lines and finds the "^" of every line on the way: one pass
 // over the bytes, 64 at a time (one bit per byte for each kind that matters), instead of one
 // for the lines and another for each line's "^". The one line splitter of the program: lesson
-// files, texts in memory and the converter's lesson files all go through it. A line ends at CR LF, at CR alone or at LF alone (so LF CR is two line ends); the text
-// ends at the first NUL byte; a line end at the very end adds no line. Bytes may arrive in
-// chunks of any size: a CR LF or a line split between two chunks reads as if it came in one
-// piece.
+// files, texts in memory and the converter's lesson files all go through it. A line ends at
+// CR LF, at CR alone or at LF alone (so LF CR is two line ends); the text ends at the first
+// NUL byte; a line end at the very end adds no line. Bytes may arrive in chunks of any size:
+// a CR LF or a line split between two chunks reads as if it came in one piece.
 
 #include <algorithm>
 #include <bit>

@@ -270,7 +270,7 @@ private:
 
     void DrawMarks(QPainter &painter)
     {
-        painter.setPen(QPen(Qt::black, 0.3 * FDevice.logicalDpiX() / 72.0));
+        painter.setPen(QPen(Qt::black, 0.3 * PixelsPerPoint(FDevice)));
         const double arm = kMarkArm * FMm;
         const double w = FGrid.first.width();
         const double h = FGrid.first.height();

@@ -41,7 +41,7 @@ TPrintSetup ReadPrintSetup(const TIniFile &ini)
         const double h = ini.ReadInteger(kSection, "papierhoehe", 0) / 10.0;
         if (w >= 10 && h >= 10 && w <= 10000 && h <= 10000)
             s.paper = QPageSize(QSizeF(w, h), QPageSize::Millimeter);
-    } else if (id >= 0 && id < QPageSize::LastPageSize) {
+    } else if (id >= 0 && id <= QPageSize::LastPageSize) { // the last is a paper too
         s.paper = QPageSize(static_cast<QPageSize::PageSizeId>(id));
     }
     s.orientation =

@@ -70,7 +70,7 @@ void TTextBlock::DrawLine(QPainter &painter, const TLine &l, const QPointF &at) 
         part.layout->lineAt(l.line).draw(&painter, at);
         return;
     }
-    // A font set is a font recorded, in the preview's pages, even when it is the same.
+    // Set only when it changes: each setFont is a state change on the device.
     if (!(painter.font() == part.paragraph.font->Font()))
         painter.setFont(part.paragraph.font->Font());
     painter.drawText(at + QPointF(0, part.paragraph.font->Metrics().ascent()), part.paragraph.text);

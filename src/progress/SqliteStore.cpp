@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <numeric>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -23,6 +22,15 @@ namespace {
 // key order meets the sorted keys, which costs the same whatever the table holds.
 constexpr std::size_t kSeekLimit = 4096;
 constexpr int kBusyMilliseconds = 10000;
+
+// An entry's state from a row whose box, last answer, rights and wrongs start at `first`.
+void readRow(sqlite3_stmt *stmt, int first, TEntryState &state)
+{
+    state.box = sqlite3_column_int(stmt, first);
+    state.last = sqlite3_column_int64(stmt, first + 1);
+    state.right = sqlite3_column_int(stmt, first + 2);
+    state.wrong = sqlite3_column_int(stmt, first + 3);
+}
 
 std::string quoted(const fs::path &path)
 {
@@ -287,12 +295,8 @@ void TSqliteProgressStore::record(TEntryKey key, bool right, TSeconds when)
         TEntryState state;
         sqlite3_bind_int64(FSelect, 1, key);
         const int rc = sqlite3_step(FSelect);
-        if (rc == SQLITE_ROW) {
-            state.box = sqlite3_column_int(FSelect, 0);
-            state.last = sqlite3_column_int64(FSelect, 1);
-            state.right = sqlite3_column_int(FSelect, 2);
-            state.wrong = sqlite3_column_int(FSelect, 3);
-        }
+        if (rc == SQLITE_ROW)
+            readRow(FSelect, 0, state);
         sqlite3_reset(FSelect);
         check(rc);
         state = Answered(state, right, when);
@@ -320,12 +324,6 @@ std::vector<TEntryState> TSqliteProgressStore::Lookup(const std::vector<TEntryKe
 std::vector<TEntryState> TSqliteProgressStore::lookup(const std::vector<TEntryKey> &keys)
 {
     std::vector<TEntryState> states(keys.size());
-    auto readRow = [](sqlite3_stmt *stmt, int first, TEntryState &state) {
-        state.box = sqlite3_column_int(stmt, first);
-        state.last = sqlite3_column_int64(stmt, first + 1);
-        state.right = sqlite3_column_int(stmt, first + 2);
-        state.wrong = sqlite3_column_int(stmt, first + 3);
-    };
     // One read transaction: every key is seen as of one moment.
     exec("BEGIN");
     try {

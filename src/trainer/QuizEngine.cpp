@@ -72,7 +72,7 @@ std::vector<TEntryKey> LessonKeys(const TVocabulary &lesson)
 
 QuizEngine::QuizEngine(QuizWindow &window) : FWindow(window) {}
 
-bool QuizEngine::reset(bool ready)
+void QuizEngine::reset(bool ready)
 {
     FReady = ready;
     FWindow.setGoCaption(kCaptionStart);
@@ -88,19 +88,18 @@ bool QuizEngine::reset(bool ready)
     const TVocabulary &lesson = FWindow.quizLesson();
     FWindow.setTitle("Merkwerk - " + lesson.GetName());
     if (!ready)
-        return false;
+        return;
 
     FSeconds = 0;
     FMinutes = 0;
     for (int panel = 0; panel < 3; ++panel)
         FWindow.setPanelText(panel, "");
-
-    return true;
 }
 
 void QuizEngine::InitQuiz(bool ready)
 {
-    if (reset(ready))
+    reset(ready);
+    if (ready)
         buildQueue(nullptr);
 }
 

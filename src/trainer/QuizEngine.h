@@ -65,8 +65,8 @@ private:
     void answeredRight(const TVocabel &entry);
     void answeredWrong(const TVocabel &entry, const std::string &rightAnswer);
     void showScore();
-    // InitQuiz without the queue; whether the quiz is ready.
-    bool reset(bool ready);
+    // InitQuiz without the queue.
+    void reset(bool ready);
     void buildQueue(const std::vector<int> *positions);
 
     QuizWindow &FWindow;

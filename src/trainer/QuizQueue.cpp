@@ -263,11 +263,6 @@ std::vector<int> RandomQueueOrder(int n)
     return order;
 }
 
-void TQuizQueue::Clear()
-{
-    Reset(0);
-}
-
 void TQuizQueue::Reset(int n)
 {
     // Assigning an empty thread asks the running draw to stop and waits for it.
@@ -319,15 +314,15 @@ void TQuizQueue::SetRandom(int n, const std::vector<int> *positions)
     }
 }
 
-// The count and the waiting flag in one total order (seq_cst): either the draw sees the reader
-// waiting and wakes it under the lock, or the reader sees the new count before it sleeps.
+// The count changes under the lock, so a reader between its look at the count and its sleep
+// cannot miss the wake-up; once every 4,096 slots, and off the UI thread.
 void TQuizQueue::Drawn(std::size_t count)
 {
-    FDrawn.store(count);
-    if (FWaiting.load()) {
+    {
         const std::lock_guard lock(FWaitLock);
-        FWaitDone.notify_all();
+        FDrawn.store(count, std::memory_order_release);
     }
+    FWaitDone.notify_all();
 }
 
 void TQuizQueue::WaitFor(std::size_t count) const
@@ -335,9 +330,7 @@ void TQuizQueue::WaitFor(std::size_t count) const
     if (FDrawn.load(std::memory_order_acquire) >= count)
         return;
     std::unique_lock lock(FWaitLock);
-    FWaiting.store(true);
-    FWaitDone.wait(lock, [&] { return FDrawn.load() >= count; });
-    FWaiting.store(false);
+    FWaitDone.wait(lock, [&] { return FDrawn.load(std::memory_order_acquire) >= count; });
 }
 
 int TQuizQueue::front() const

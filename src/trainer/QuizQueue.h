@@ -19,7 +19,6 @@ public:
     TQuizQueue(const TQuizQueue &) = delete;
     TQuizQueue &operator=(const TQuizQueue &) = delete;
 
-    void Clear();
     // 0 to n - 1, or these positions, as entered.
     void SetEntered(int n, const std::vector<int> *positions);
     // The same in the order RandomQueueOrder gives from RandSeed, which moves on by n draws
@@ -48,7 +47,6 @@ private:
     std::atomic<std::size_t> FDrawn{0};
     // A reader waiting for slots, woken by the draw. Not atomic waits: with Debian 12's
     // library they woke about 4 ms late.
-    mutable std::atomic<bool> FWaiting{false};
     mutable std::mutex FWaitLock;
     mutable std::condition_variable FWaitDone;
     std::jthread FDrawer; // last, so that it stops before what it fills goes

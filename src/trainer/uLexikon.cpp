@@ -97,12 +97,12 @@ void TfLexikon::btnSeekClick()
     const TLessons &lessons = *fTrainer->FLessons;
     memoErgebnis->SetLines(radioModus->ItemIndex() == 1 ? lessons.SearchBedeutung(text)
                                                         : lessons.SearchVokabel(text));
-    memoStatistik->SetText({});
-    memoStatistik->AddLine("Anzahl der Ergebnisse:" + std::to_string(memoErgebnis->LineCount()));
-    // The count and the first hits, told through the control that has the focus.
-    QStringList told{
-        QString::fromStdString("Anzahl der Ergebnisse:" + std::to_string(memoErgebnis->LineCount()))};
     const int hits = memoErgebnis->LineCount();
+    const std::string count = "Anzahl der Ergebnisse:" + std::to_string(hits);
+    memoStatistik->SetText({});
+    memoStatistik->AddLine(count);
+    // The count and the first hits, told through the control that has the focus.
+    QStringList told{QString::fromStdString(count)};
     for (int i = 0; i < std::min(hits, kToldHits); ++i)
         told << W1252ToQString(memoErgebnis->Line(i));
     if (hits > kToldHits)

@@ -8,8 +8,6 @@
 
 #include <QPushButton>
 
-#include <algorithm>
-
 TfVokabeln *fVokabeln = nullptr;
 
 namespace {

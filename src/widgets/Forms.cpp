@@ -104,7 +104,6 @@ int TForm::ClientHeight() const
 
 void TForm::SetDialogFrame()
 {
-    FDialogFrame = true;
     Qt::WindowFlags flags = windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowType_Mask);
     // Only the close box: the fixed size takes the maximise box away, and the button hints
     // reach the window manager as Motif hints that offer neither minimising nor maximising.

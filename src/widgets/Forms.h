@@ -48,7 +48,6 @@ public:
     // A dialog frame: fixed size (the size set by SetClientSize or SetOuterSize, or the
     // current one), a close box but no minimise or maximise buttons. Call before the first show.
     void SetDialogFrame();
-    bool HasDialogFrame() const { return FDialogFrame; }
     // The size is fixed: a dialog frame, or a dialog that disables the window below it.
     bool HasFixedSize() const { return FFixedSize; }
 
@@ -123,7 +122,6 @@ private:
     QSize FOuter;
     QSize FClientSize;
     QSize FMinOuter;
-    bool FDialogFrame = false;
     bool FFixedSize = false;
     bool FCentre = false;
     bool FShownBefore = false;

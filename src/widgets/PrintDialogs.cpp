@@ -7,7 +7,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -357,7 +356,7 @@ TPrintPreview::TPrintPreview(QWidget *owner, QPrinter &printer, const char *name
     FDialog->setObjectName(QString::fromLatin1(name));
     FDialog->setWindowTitle(QStringLiteral("Druckvorschau - ") + what);
     FDialog->setAccessibleName(FDialog->windowTitle());
-    // Large enough that the tool bar shows every button, the print buttons at its end too.
+    // Large enough that the tool bar shows every button.
     const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen)
         FDialog->resize(screen->availableGeometry().size() * 0.8);

@@ -133,8 +133,9 @@ TEST_F(KdeMeaningsTest, MeaningsThatSemicolonsCannotKeepApartStandAsLines)
                                "sie stehen als Zeilen"),
                 std::string::npos)
                 << there.err;
+            const auto texts = Texts(xml);
             for (const char *text : {"house; home", "a;b\nc", " x\ny ", "   \nz", "p;q\n", "x\n;"})
-                EXPECT_NE(std::find(Texts(xml).begin(), Texts(xml).end(), text), Texts(xml).end()) << text;
+                EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
         } else {
             // Linked synonyms keep any meaning as it is; only one meaning alone needs lines.
             EXPECT_NE(there.err.find("nicht auseinanderhält (1; "), std::string::npos) << there.err;

@@ -67,7 +67,7 @@ TEST(Entry, SetLineReadsEveryShapeOfLine)
             EXPECT_EQ(entry->GetLine(), c.rebuilt);
             EXPECT_EQ(entry->LineSize(), c.rebuilt.size());
         }
-        // The packed entry read from the file's text gives the same line as one read alone.
+        // FromLine reads the line as SetLine does on a new entry.
         EXPECT_EQ(TVocabel::FromLine(c.line)->BuildLine(), c.rebuilt);
     }
 }

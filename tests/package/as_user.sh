@@ -60,6 +60,8 @@ types)
     [ "$type" = application/x-merkwerk-lektion ] || fail "xdg-mime filetype: $type"
     app=$(xdg-mime query default application/x-merkwerk-lektion)
     [ "$app" = merkwerk.desktop ] || fail "xdg-mime default: $app"
-    gio mime application/x-merkwerk-lektion
+    gio=$(gio mime application/x-merkwerk-lektion)
+    printf '%s\n' "$gio"
+    grep -q '^Default application for .*: merkwerk\.desktop$' <<<"$gio" || fail "gio mime: $gio"
     ;;
 esac

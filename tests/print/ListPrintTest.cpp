@@ -14,7 +14,7 @@
 
 namespace {
 
-// The position behind each text found in order in `text`, or a failure naming the first missing.
+// Each text found in `text` behind the one before it, or a failure naming the first missing.
 void ExpectInOrder(const QString &text, const QStringList &parts)
 {
     qsizetype at = 0;

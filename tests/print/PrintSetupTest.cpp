@@ -60,6 +60,12 @@ TEST(PrintSetup, WrittenBesideTheOtherSectionsAndReadBack)
                               std::to_string(QPageSize::A5) +
                               "\r\npapierbreite=1480\r\npapierhoehe=2100\r\nquerformat=1\r\n"
                               "randlinks=100\r\nrandoben=125\r\nrandrechts=200\r\nrandunten=70\r\n");
+    // Every named paper comes back, the last of Qt's list too.
+    for (const auto paper : {QPageSize::Letter, QPageSize::LastPageSize}) {
+        s.paper = QPageSize(paper);
+        WritePrintSetup(ini, s);
+        EXPECT_EQ(ReadPrintSetup(ini).paper.id(), paper);
+    }
     // A paper of its own size comes back at that size.
     s.paper = QPageSize(QSizeF(100, 150), QPageSize::Millimeter);
     WritePrintSetup(ini, s);

@@ -310,7 +310,6 @@ TEST_F(PrintWindowTest, CardsPreviewAndCancellingPrintsNothing)
     EXPECT_TRUE(text(cards).contains("Katze"));
 
     // Cancelled unseen: nothing painted, nothing written.
-    print.onDialog = nullptr;
     const fs::path none = dir.path() / "nichts.pdf";
     QPrinter *seen = nullptr;
     print.onDialog = [&](QDialog &d) {

@@ -49,12 +49,12 @@ say("preview closed with Esc")
 # "Drucker-&Einrichtung..." opens Qt's page setup; Esc cancels it.
 key("alt+d")
 key("e")
-setup = wait("the page setup dialog", lambda: next((w for w in windows() if w is not None and showing(w)
+page_setup = wait("the page setup dialog", lambda: next((w for w in windows() if w is not None and showing(w)
                                                      and w.name not in ("Merkwerk - Tiere, Farben",)), None))
-say(f"page setup '{setup.name}' shown")
-shot_window("page-setup.png", f"^{setup.name}$")
+say(f"page setup '{page_setup.name}' shown")
+shot_window("page-setup.png", f"^{page_setup.name}$")
 key("Escape")
-wait("the page setup to close", lambda: not showing(setup))
+wait("the page setup to close", lambda: not showing(page_setup))
 
 # Back to the main window and out.
 quit_program(program)
